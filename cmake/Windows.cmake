@@ -1,0 +1,62 @@
+# Cross (or Windows) build: the program, the Win32 layer and its tests under Wine.
+add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0A00 WINVER=0x0A00 NOMINMAX WIN32_LEAN_AND_MEAN)
+if(MINGW)
+  add_compile_options(-municode -Wall -Wextra -ffunction-sections -fdata-sections)
+  add_link_options(-municode -Wl,--gc-sections)
+endif()
+enable_language(RC)
+
+oxm_core_library(oxcore)
+
+file(GLOB_RECURSE OXM_WIN32_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/win32/*.cpp)
+add_library(oxwin32 STATIC ${OXM_WIN32_SOURCES})
+target_link_libraries(oxwin32 PUBLIC oxcore comctl32 shell32 gdi32 user32 advapi32 uxtheme)
+
+set(OXM_RC ${CMAKE_SOURCE_DIR}/res/Oxmere.rc)
+set_source_files_properties(${OXM_RC} PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_SOURCE_DIR}/res/Oxmere.manifest;${CMAKE_SOURCE_DIR}/res/Oxmere.ico")
+add_executable(Oxmere WIN32 ${CMAKE_SOURCE_DIR}/src/main.cpp ${OXM_RC})
+target_link_libraries(Oxmere PRIVATE oxwin32)
+if(MINGW)
+  target_link_options(Oxmere PRIVATE -s)
+endif()
+
+# GoogleTest built from the distribution's sources for MinGW.
+if(EXISTS /usr/src/googletest/CMakeLists.txt)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+else()
+  find_package(GTest REQUIRED)
+endif()
+include(GoogleTest)
+
+file(GLOB OXM_W32TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win32/*.cpp)
+if(OXM_W32TEST_SOURCES)
+  add_executable(win32_tests ${OXM_W32TEST_SOURCES} ${OXM_RC})
+  target_include_directories(win32_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(win32_tests PRIVATE oxwin32 GTest::gtest GTest::gmock)
+  gtest_discover_tests(win32_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
+endif()
+
+file(GLOB OXM_CONTRACT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/contract/*.cpp)
+if(OXM_CONTRACT_SOURCES)
+  add_executable(contract_tests_win32 ${OXM_CONTRACT_SOURCES}
+                 ${CMAKE_SOURCE_DIR}/tests/contract/win32/Win32ContractEnv.cpp)
+  target_include_directories(contract_tests_win32 PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(contract_tests_win32 PRIVATE oxwin32 GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(contract_tests_win32 DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       TEST_PREFIX win32. PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
+endif()
+
+file(GLOB OXM_E2E_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.cpp)
+if(OXM_E2E_SOURCES)
+  add_executable(e2e_tests ${OXM_E2E_SOURCES})
+  target_include_directories(e2e_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(e2e_tests PRIVATE GTest::gtest GTest::gtest_main user32 shell32 advapi32)
+  target_compile_definitions(e2e_tests PRIVATE OXMERE_EXE_NAME=L"Oxmere.exe")
+  add_dependencies(e2e_tests Oxmere)
+  gtest_discover_tests(e2e_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
+endif()

@@ -1,0 +1,19 @@
+#pragma once
+// The keyboard layout's key names and the user's locale comparison.
+#include <cstdint>
+
+#include "platform/Types.h"
+
+namespace oxm {
+
+class IKeyboardLayout {
+public:
+    virtual ~IKeyboardLayout() = default;
+    // MapVirtualKeyW(vk, MAPVK_VK_TO_VSC) << 16 passed to GetKeyNameTextW; empty when the
+    // key has no scan code or no name.
+    virtual Text KeyName(std::uint8_t vk) = 0;
+    // CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a, b) == CSTR_EQUAL.
+    virtual bool EqualIgnoreCase(const Text& a, const Text& b) = 0;
+};
+
+}  // namespace oxm

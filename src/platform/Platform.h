@@ -1,0 +1,30 @@
+#pragma once
+// The set of platform services the program runs on. main() fills it with the Win32
+// implementations; tests fill it with fakes.
+#include "platform/Keyboard.h"
+#include "platform/Registry.h"
+#include "platform/Services.h"
+#include "platform/WindowSystem.h"
+
+namespace oxm {
+
+
+struct Platform {
+    IWindowInspector* inspector = nullptr;
+    IWindowPlacer* placer = nullptr;
+    IWindowEnumerator* enumerator = nullptr;
+    IForeground* foreground = nullptr;
+    IWorkArea* workArea = nullptr;
+    INotifyIcons* notifyIcons = nullptr;
+    IHotkeys* hotkeys = nullptr;
+    IShell* shell = nullptr;
+    ISingleInstance* singleInstance = nullptr;
+    IRegistry* registry = nullptr;
+    IKeyboardLayout* keyboard = nullptr;
+};
+
+// The services in use. Set once at start (or per test) before any module uses them.
+Platform& Sys();
+void SetPlatform(const Platform& p);
+
+}  // namespace oxm

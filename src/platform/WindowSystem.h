@@ -1,0 +1,62 @@
+#pragma once
+// The window-system operations the program's logic needs, one small interface per concern.
+#include <functional>
+
+#include "platform/Types.h"
+
+namespace oxm {
+
+// Reading facts about a top-level window. Nothing here may wait without bound on another
+// program: a window whose thread does not answer reads as having no icon.
+class IWindowInspector {
+public:
+    virtual ~IWindowInspector() = default;
+    virtual bool IsWindow(WinHandle w) = 0;
+    virtual bool IsWindowVisible(WinHandle w) = 0;
+    // GetWindowLongW(GWL_HWNDPARENT): the owner window, 0 when none.
+    virtual WinHandle GetOwner(WinHandle w) = 0;
+    // Title and class name as read into a 256-character buffer with maximum count 255.
+    virtual Text WindowText(WinHandle w) = 0;
+    virtual Text ClassNameOf(WinHandle w) = 0;
+    // WM_GETICON with the given kind (ICON_SMALL2 = 2, ICON_SMALL = 0, ICON_BIG = 1), bounded:
+    // `answered` is false when the window's thread did not answer in time.
+    virtual IconHandle QueryIconMessage(WinHandle w, int kind, bool& answered) = 0;
+    // GetClassLongPtrW(GCLP_HICONSM) when small, else GCLP_HICON.
+    virtual IconHandle GetClassIcon(WinHandle w, bool small) = 0;
+    // True when the window's thread does not answer a message within a short bound.
+    virtual bool IsHung(WinHandle w) = 0;
+};
+
+// Moving a window between shown and hidden.
+class IWindowPlacer {
+public:
+    virtual ~IWindowPlacer() = default;
+    virtual bool GetWindowPlacement(WinHandle w, WindowPlacement& wp) = 0;
+    virtual bool SetWindowPlacement(WinHandle w, const WindowPlacement& wp) = 0;
+    // ShowWindowAsync: posts the show command to the window's own thread and returns at once.
+    virtual bool ShowWindowAsync(WinHandle w, std::uint32_t showCmd) = 0;
+};
+
+class IWindowEnumerator {
+public:
+    virtual ~IWindowEnumerator() = default;
+    // Calls back once per top-level window, in z-order, until the callback answers false.
+    virtual void EnumWindows(const std::function<bool(WinHandle)>& callback) = 0;
+    // FindWindowW(className, nullptr).
+    virtual WinHandle FindByClass(const Text& className) = 0;
+};
+
+class IForeground {
+public:
+    virtual ~IForeground() = default;
+    virtual WinHandle GetForegroundWindow() = 0;
+};
+
+class IWorkArea {
+public:
+    virtual ~IWorkArea() = default;
+    // SystemParametersInfoW(SPI_GETWORKAREA): the primary screen's work area.
+    virtual Rect GetWorkArea() = 0;
+};
+
+}  // namespace oxm

@@ -1,0 +1,99 @@
+#pragma once
+// Fakes of the registry, keyboard layout, notification icons, hotkeys, shell and mutex.
+#include <map>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "platform/Keyboard.h"
+#include "platform/Registry.h"
+#include "platform/Services.h"
+
+namespace oxm::fake {
+
+// Stores types and raw bytes, like the real registry. Paths compare case-insensitively (ASCII).
+class FakeRegistry : public IRegistry {
+public:
+    std::unique_ptr<IRegKey> OpenCurrentUser(const Text& path, bool create) override;
+
+    bool HasKey(const Text& path) const;
+    void CreateKey(const Text& path);
+    void DeleteKey(const Text& path);
+    std::optional<RegValue> Get(const Text& path, const Text& name) const;
+    void Put(const Text& path, const Text& name, RegValue v);
+    void PutDword(const Text& path, const Text& name, std::uint32_t v);
+    void PutString(const Text& path, const Text& name, const Text& s, std::uint32_t type = 1);
+    // Convenience readers for assertions; nullopt when missing or of another type.
+    std::optional<std::uint32_t> Dword(const Text& path, const Text& name) const;
+    std::optional<Text> String(const Text& path, const Text& name) const;
+
+    bool refuseOpen = false;    // every open fails
+    bool refuseWrites = false;  // every Set fails
+    int opens = 0;
+    int openKeys = 0;  // keys currently open
+
+    using Values = std::map<Text, RegValue>;
+    std::map<Text, Values> keys;  // normalised path -> values
+    static Text Normalise(const Text& path);
+};
+
+// A fixed layout: names for a few keys outside the fixed table, ASCII case folding.
+class FakeKeyboard : public IKeyboardLayout {
+public:
+    Text KeyName(std::uint8_t vk) override;
+    bool EqualIgnoreCase(const Text& a, const Text& b) override;
+    std::map<std::uint8_t, Text> names{{0x90, u"Num Lock"}, {0x91, u"Scroll Lock"},
+                                       {0xBA, u";"},        {0xBB, u"="},
+                                       {0xBC, u","},        {0x6A, u"Num *"},
+                                       {0x13, u"Pause"},    {0x14, u"Caps Lock"}};
+};
+
+class FakeNotifyIcons : public INotifyIcons {
+public:
+    bool Add(const NotifyIconRecord& r) override;
+    bool Modify(const NotifyIconRecord& r) override;
+    bool Delete(const NotifyIconRecord& r) override;
+    bool Has(WinHandle owner, std::uint32_t id) const { return icons.count({owner, id}) != 0; }
+    std::map<std::pair<WinHandle, std::uint32_t>, NotifyIconRecord> icons;
+    std::vector<std::pair<char, NotifyIconRecord>> calls;  // 'A', 'M', 'D'
+};
+
+class FakeHotkeys : public IHotkeys {
+public:
+    std::uint16_t AddAtom(const Text& name) override;
+    bool RegisterHotKey(WinHandle w, int id, std::uint32_t modifiers, std::uint32_t vk) override;
+    bool UnregisterHotKey(WinHandle w, int id) override;
+    // Combinations taken by other programs.
+    std::set<std::pair<std::uint32_t, std::uint32_t>> takenElsewhere;
+    struct Reg {
+        WinHandle w;
+        int id;
+        std::uint32_t mods, vk;
+    };
+    // Windows semantics: a second registration under the same window and id keeps both.
+    std::vector<Reg> registered;
+    bool IsRegistered(std::uint32_t mods, std::uint32_t vk) const;
+    std::map<Text, std::uint16_t> atoms;
+    int atomCalls = 0;
+};
+
+class FakeShell : public IShell {
+public:
+    std::intptr_t Execute(WinHandle owner, const Text& verb, const Text& file, const Text& params,
+                          const Text& dir, int show) override;
+    struct Call {
+        WinHandle owner;
+        Text verb, file, params, dir;
+        int show;
+    };
+    std::vector<Call> calls;
+};
+
+class FakeSingleInstance : public ISingleInstance {
+public:
+    bool CreateMutexAlreadyExists(const Text& name) override;
+    std::set<Text> existing;
+    std::vector<Text> created;
+};
+
+}  // namespace oxm::fake
