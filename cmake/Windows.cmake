@@ -12,9 +12,12 @@ file(GLOB_RECURSE OXM_WIN32_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/
 add_library(oxwin32 STATIC ${OXM_WIN32_SOURCES})
 target_link_libraries(oxwin32 PUBLIC oxcore comctl32 shell32 gdi32 user32 advapi32 uxtheme)
 
-set(OXM_RC ${CMAKE_SOURCE_DIR}/res/Oxmere.rc)
-set_source_files_properties(${OXM_RC} PROPERTIES OBJECT_DEPENDS
-  "${CMAKE_SOURCE_DIR}/res/Oxmere.manifest;${CMAKE_SOURCE_DIR}/res/Oxmere.ico")
+set(OXM_RC)
+if(EXISTS ${CMAKE_SOURCE_DIR}/res/Oxmere.rc)
+  set(OXM_RC ${CMAKE_SOURCE_DIR}/res/Oxmere.rc)
+  set_source_files_properties(${OXM_RC} PROPERTIES OBJECT_DEPENDS
+    "${CMAKE_SOURCE_DIR}/res/Oxmere.manifest;${CMAKE_SOURCE_DIR}/res/Oxmere.ico")
+endif()
 add_executable(Oxmere WIN32 ${CMAKE_SOURCE_DIR}/src/main.cpp ${OXM_RC})
 target_link_libraries(Oxmere PRIVATE oxwin32)
 if(MINGW)
