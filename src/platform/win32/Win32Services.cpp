@@ -1,0 +1,72 @@
+#include "platform/win32/Win32Services.h"
+
+#include <windows.h>
+#include <shellapi.h>
+// The interface's AddAtom is ours, not the A/W macro of <windows.h>.
+#undef AddAtom
+
+#include <algorithm>
+
+#include "platform/win32/Convert.h"
+
+namespace oxm::win32 {
+
+static_assert(NOTIFYICONDATAW_V2_SIZE == kNotifyIconDataV2Size,
+              "the record's size is the version-2 NOTIFYICONDATAW of this architecture");
+
+namespace {
+
+// Everything the record does not name stays zero.
+NOTIFYICONDATAW ToNative(const NotifyIconRecord& r) {
+    NOTIFYICONDATAW d = {};
+    d.cbSize = r.cbSize;
+    d.hWnd = ToHwnd(r.owner);
+    d.uID = r.id;
+    d.uFlags = r.flags;
+    d.uCallbackMessage = r.callbackMessage;
+    d.hIcon = ToHicon(r.icon);
+    // szTip holds 128 characters: a longer tip is cut, and the null always fits.
+    std::size_t n = std::min<std::size_t>(r.tip.size(), std::size(d.szTip) - 1);
+    std::copy_n(r.tip.data(), n, reinterpret_cast<char16_t*>(d.szTip));
+    d.szTip[n] = L'\0';
+    return d;
+}
+
+bool Notify(DWORD message, const NotifyIconRecord& r) {
+    NOTIFYICONDATAW d = ToNative(r);
+    return Shell_NotifyIconW(message, &d) != FALSE;
+}
+
+}  // namespace
+
+bool Win32NotifyIcons::Add(const NotifyIconRecord& r) { return Notify(NIM_ADD, r); }
+bool Win32NotifyIcons::Modify(const NotifyIconRecord& r) { return Notify(NIM_MODIFY, r); }
+bool Win32NotifyIcons::Delete(const NotifyIconRecord& r) { return Notify(NIM_DELETE, r); }
+
+std::uint16_t Win32Hotkeys::AddAtom(const Text& name) { return GlobalAddAtomW(W(name)); }
+
+bool Win32Hotkeys::RegisterHotKey(WinHandle w, int id, std::uint32_t modifiers, std::uint32_t vk) {
+    return ::RegisterHotKey(ToHwnd(w), id, modifiers, vk) != FALSE;
+}
+
+bool Win32Hotkeys::UnregisterHotKey(WinHandle w, int id) {
+    return ::UnregisterHotKey(ToHwnd(w), id) != FALSE;
+}
+
+std::intptr_t Win32Shell::Execute(WinHandle owner, const Text& verb, const Text& file,
+                                  const Text& params, const Text& dir, int show) {
+    // Empty texts go as null: the shell's defaults (verb, no parameters, current directory).
+    auto opt = [](const Text& t) { return t.empty() ? nullptr : W(t); };
+    HINSTANCE r = ShellExecuteW(ToHwnd(owner), opt(verb), W(file), opt(params), opt(dir), show);
+    return static_cast<std::intptr_t>(reinterpret_cast<INT_PTR>(r));
+}
+
+bool Win32SingleInstance::CreateMutexAlreadyExists(const Text& name) {
+    // Deliberately leaked: closing it would let a second instance start.
+    HANDLE h = CreateMutexW(nullptr, FALSE, W(name));
+    DWORD error = GetLastError();
+    (void)h;
+    return error == ERROR_ALREADY_EXISTS;
+}
+
+}  // namespace oxm::win32
