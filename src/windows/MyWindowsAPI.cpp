@@ -1,0 +1,156 @@
+#include "windows/MyWindowsAPI.h"
+
+#include <algorithm>
+
+#include "platform/Platform.h"
+#include "platform/Services.h"
+
+namespace oxm {
+
+TWindowsList VisibleWindows;
+TWindowsList HiddenWindows;
+
+namespace {
+WinHandle g_applicationWindow = 0;
+constexpr std::size_t kCaptionLength = 35;
+constexpr std::size_t kTipLength = 127;
+
+// Writes a show command through the placement, so position, size and minimised or maximised
+// state are written back as read. A window whose thread does not answer would hold us until
+// it does, so it gets the same command posted instead.
+void SetShowCommand(WinHandle window, std::uint32_t showCmd) {
+    auto& sys = Sys();
+    if (sys.inspector->IsHung(window)) {
+        sys.placer->ShowWindowAsync(window, showCmd);
+        return;
+    }
+    WindowPlacement wp;
+    wp.length = 44;
+    sys.placer->GetWindowPlacement(window, wp);
+    wp.showCmd = showCmd;
+    sys.placer->SetWindowPlacement(window, wp);
+}
+}  // namespace
+
+void TWindowsList::Add(std::unique_ptr<TQvWindow> record) { items_.push_back(std::move(record)); }
+
+void TWindowsList::Clear() { items_.clear(); }
+
+void TWindowsList::Remove(const TQvWindow* record) {
+    auto it = std::find_if(items_.begin(), items_.end(),
+                           [record](const auto& p) { return p.get() == record; });
+    if (it != items_.end()) items_.erase(it);
+}
+
+void TWindowsList::RemoveByHandle(WinHandle handle) {
+    for (int i = Count() - 1; i >= 0; --i) {
+        if (items_[static_cast<std::size_t>(i)]->Handle == handle) {
+            Remove(items_[static_cast<std::size_t>(i)].get());
+            return;
+        }
+    }
+}
+
+void SetApplicationWindow(WinHandle w) { g_applicationWindow = w; }
+WinHandle ApplicationWindow() { return g_applicationWindow; }
+
+std::unique_ptr<TQvWindow> BuildWindowRecord(WinHandle window) {
+    auto record = std::make_unique<TQvWindow>();
+    auto& in = *Sys().inspector;
+    const WinHandle owner = in.GetOwner(window);
+    if (!in.IsWindow(window)) return record;
+    if (!in.IsWindowVisible(window)) return record;
+    if (owner != 0) return record;
+    const Text title = in.WindowText(window);
+    const Text className = in.ClassNameOf(window);
+    if (title.empty()) return record;
+    if (window == g_applicationWindow) return record;
+    if (title == u"Program Manager") return record;
+    if (className == u"Shell_TrayWnd") return record;
+    record->Handle = window;
+    record->Caption = title.substr(0, kCaptionLength);
+    record->Icon = QueryWindowIcon(window);
+    return record;
+}
+
+IconHandle QueryWindowIcon(WinHandle window) {
+    auto& in = *Sys().inspector;
+    // A thread that missed one request will miss the next ones too: ask it no more, so a hung
+    // window costs one bounded wait, not three.
+    for (int kind : {2, 0, 1}) {
+        bool answered = false;
+        IconHandle icon = in.QueryIconMessage(window, kind, answered);
+        if (icon != 0) return icon;
+        if (!answered) break;
+    }
+    if (IconHandle icon = in.GetClassIcon(window, true)) return icon;
+    return in.GetClassIcon(window, false);
+}
+
+void RefreshVisibleWindows() {
+    VisibleWindows.Clear();
+    Sys().enumerator->EnumWindows([](WinHandle w) {
+        auto record = BuildWindowRecord(w);
+        if (record->Handle != 0) VisibleWindows.Add(std::move(record));
+        return true;
+    });
+}
+
+void HideWindow(WinHandle window, bool remember) {
+    auto record = BuildWindowRecord(window);
+    if (record->Handle == 0) return;
+    if (remember) HiddenWindows.Add(std::move(record));
+    SetShowCommand(window, SW_HIDE_);
+}
+
+void ShowHiddenWindow(WinHandle window, bool forget) {
+    SetShowCommand(window, SW_SHOWNORMAL_);
+    if (forget) HiddenWindows.RemoveByHandle(window);
+}
+
+void HideAllVisibleWindows() {
+    RefreshVisibleWindows();
+    for (int i = VisibleWindows.Count() - 1; i >= 0; --i) HideWindow(VisibleWindows.Items(i).Handle, true);
+}
+
+void RestoreAllHiddenWindows() {
+    for (int i = HiddenWindows.Count() - 1; i >= 0; --i) {
+        // Defensive against a list that shrank by more than one record in a step.
+        if (i >= HiddenWindows.Count()) continue;
+        ShowHiddenWindow(HiddenWindows.Items(i).Handle, true);
+    }
+}
+
+void SetShellWindowShown(bool shown, const Text& className) {
+    const WinHandle w = Sys().enumerator->FindByClass(className);
+    if (w == 0) return;
+    SetShowCommand(w, shown ? SW_SHOWNORMAL_ : SW_HIDE_);
+}
+
+void HideWindowToTray(WinHandle window, WinHandle owner) {
+    HideWindow(window, true);
+    Text title = Sys().inspector->WindowText(window);
+    NotifyIconRecord r;
+    r.owner = owner;
+    r.id = window;
+    r.flags = kNIF_MESSAGE | kNIF_ICON | kNIF_TIP;
+    r.icon = QueryWindowIcon(window);
+    r.callbackMessage = WM_WINDOWTRAYICON;
+    r.tip = title.substr(0, kTipLength);
+    Sys().notifyIcons->Add(r);
+}
+
+void RestoreWindowFromTray(WinHandle window, WinHandle owner) {
+    ShowHiddenWindow(window, true);
+    NotifyIconRecord r;
+    r.owner = owner;
+    r.id = window;
+    Sys().notifyIcons->Delete(r);
+}
+
+void HandleWindowTrayIcon(WinHandle owner, std::uint64_t wParam, std::int64_t lParam) {
+    if (lParam == kWM_LBUTTONDBLCLK || lParam == kWM_RBUTTONUP)
+        RestoreWindowFromTray(static_cast<WinHandle>(wParam), owner);
+}
+
+}  // namespace oxm

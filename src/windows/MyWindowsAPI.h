@@ -1,0 +1,62 @@
+#pragma once
+// Which windows may be hidden, the catalogues of visible and hidden windows, hiding and
+// showing through the window placement, and per-window notification icons.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/Types.h"
+
+namespace oxm {
+
+// The callback message of the per-window notification icons.
+inline constexpr std::uint32_t WM_WINDOWTRAYICON = kWM_USER + 50;
+
+// One window that may be hidden. The icon is borrowed from the window or its class and is
+// never destroyed here.
+class TQvWindow {
+public:
+    WinHandle Handle = 0;
+    Text Caption;
+    IconHandle Icon = 0;
+};
+
+// An ordered list that owns its records; the same handle may occur more than once.
+class TWindowsList {
+public:
+    void Add(std::unique_ptr<TQvWindow> record);
+    void Clear();
+    int Count() const { return static_cast<int>(items_.size()); }
+    TQvWindow& Items(int index) const { return *items_.at(static_cast<std::size_t>(index)); }
+    void Remove(const TQvWindow* record);
+    // Removes the last record with this handle, if any.
+    void RemoveByHandle(WinHandle handle);
+
+private:
+    std::vector<std::unique_ptr<TQvWindow>> items_;
+};
+
+extern TWindowsList VisibleWindows;
+extern TWindowsList HiddenWindows;
+
+// The program's own hidden application window, which is never offered for hiding.
+void SetApplicationWindow(WinHandle w);
+WinHandle ApplicationWindow();
+
+std::unique_ptr<TQvWindow> BuildWindowRecord(WinHandle window);
+IconHandle QueryWindowIcon(WinHandle window);
+void RefreshVisibleWindows();
+
+void HideWindow(WinHandle window, bool remember);
+void ShowHiddenWindow(WinHandle window, bool forget);
+void HideAllVisibleWindows();
+void RestoreAllHiddenWindows();
+void SetShellWindowShown(bool shown, const Text& className);
+
+void HideWindowToTray(WinHandle window, WinHandle owner);
+void RestoreWindowFromTray(WinHandle window, WinHandle owner);
+
+// What the main form's WM_WINDOWTRAYICON handler does with a notification.
+void HandleWindowTrayIcon(WinHandle owner, std::uint64_t wParam, std::int64_t lParam);
+
+}  // namespace oxm

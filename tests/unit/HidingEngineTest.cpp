@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include "fakes/FakePlatform.h"
+#include "windows/MyWindowsAPI.h"
+
+namespace oxm {
+namespace {
+
+class Engine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VisibleWindows.Clear();
+        HiddenWindows.Clear();
+        SetApplicationWindow(0);
+    }
+    void TearDown() override {
+        VisibleWindows.Clear();
+        HiddenWindows.Clear();
+    }
+    std::vector<WinHandle> Hidden() const {
+        std::vector<WinHandle> out;
+        for (int i = 0; i < HiddenWindows.Count(); ++i) out.push_back(HiddenWindows.Items(i).Handle);
+        return out;
+    }
+    fake::FakePlatform fp;
+    fake::FakeDesktop& desk = fp.desktop;
+    static constexpr WinHandle kOwner = 0x777;
+};
+
+TEST_F(Engine, HideWritesThePlacementBackWithOnlyTheShowCommandChanged) {
+    WinHandle w = desk.AddApp(u"Editor", 0x10);
+    WindowPlacement before = desk.Get(w).placement;
+    HideWindow(w, true);
+    EXPECT_FALSE(desk.Get(w).visible);
+    ASSERT_EQ(desk.placementsWritten.size(), 1u);
+    WindowPlacement expected = before;
+    expected.showCmd = SW_HIDE_;
+    EXPECT_EQ(desk.placementsWritten[0].second, expected);
+    ASSERT_EQ(HiddenWindows.Count(), 1);
+    EXPECT_EQ(HiddenWindows.Items(0).Caption, u"Editor");
+    EXPECT_EQ(HiddenWindows.Items(0).Icon, 0x10u);
+}
+
+TEST_F(Engine, IneligibleWindowsAreNeitherHiddenNorRecorded) {
+    WinHandle owner = desk.AddApp(u"Owner");
+    std::vector<WinHandle> refused = {
+        desk.Add({.title = u"Program Manager", .className = u"Progman"}),
+        desk.Add({.title = u"", .className = u"Shell_TrayWnd"}),
+        desk.Add({.owner = owner, .title = u"Dialog"}),
+        desk.Add({.title = u""}),
+        0x12345,
+    };
+    for (WinHandle w : refused) HideWindow(w, true);
+    EXPECT_EQ(HiddenWindows.Count(), 0);
+    EXPECT_TRUE(desk.placementsWritten.empty());
+}
+
+TEST_F(Engine, MaximisedAndMinimisedWindowsComeBackRestored) {
+    for (std::uint32_t state : {SW_SHOWMAXIMIZED_, SW_SHOWMINIMIZED_}) {
+        fake::FakeWindow fw{.title = u"Stateful"};
+        fw.placement.showCmd = state;
+        WinHandle w = desk.Add(fw);
+        HideWindow(w, true);
+        EXPECT_FALSE(desk.Get(w).visible);
+        EXPECT_EQ(desk.Get(w).placement.showCmd, state) << "hidden keeps its state";
+        ShowHiddenWindow(w, true);
+        EXPECT_TRUE(desk.Get(w).visible);
+        EXPECT_EQ(desk.Get(w).placement.showCmd, SW_SHOWNORMAL_);
+        EXPECT_EQ(desk.Get(w).placement.normalPosition, fw.placement.normalPosition);
+    }
+    EXPECT_EQ(HiddenWindows.Count(), 0);
+}
+
+TEST_F(Engine, WindowHiddenTwiceHasTwoRecordsAndShowForgetsOnlyTheLater) {
+    WinHandle w = desk.AddApp(u"Twice");
+    HideWindow(w, true);
+    desk.Get(w).visible = true;  // its own program showed it again
+    desk.Get(w).title = u"Twice, renamed";
+    HideWindow(w, true);
+    ASSERT_EQ(Hidden(), (std::vector<WinHandle>{w, w}));
+    ShowHiddenWindow(w, true);
+    ASSERT_EQ(HiddenWindows.Count(), 1);
+    EXPECT_EQ(HiddenWindows.Items(0).Caption, u"Twice");
+    HideWindow(w, false);
+    EXPECT_EQ(HiddenWindows.Count(), 1) << "remember=false records nothing";
+}
+
+TEST_F(Engine, ShowingADestroyedWindowOnlyDropsItsRecord) {
+    WinHandle keep = desk.AddApp(u"Keep");
+    WinHandle gone = desk.AddApp(u"Gone");
+    HideWindow(keep, true);
+    HideWindow(gone, true);
+    desk.Destroy(gone);
+    ShowHiddenWindow(gone, true);
+    EXPECT_EQ(Hidden(), (std::vector<WinHandle>{keep}));
+    EXPECT_FALSE(desk.Get(keep).visible);
+}
+
+TEST_F(Engine, HideAllHidesFromLastEnumeratedToFirstAfterExistingRecords) {
+    WinHandle earlier = desk.AddApp(u"Earlier");
+    HideWindow(earlier, true);
+    WinHandle a = desk.AddApp(u"A");
+    WinHandle b = desk.AddApp(u"B");
+    WinHandle c = desk.AddApp(u"C");  // enumeration order: C, B, A
+    HideAllVisibleWindows();
+    EXPECT_EQ(Hidden(), (std::vector<WinHandle>{earlier, a, b, c}));
+    EXPECT_EQ(VisibleWindows.Count(), 3) << "the snapshot stays until the next refresh";
+    HideAllVisibleWindows();
+    EXPECT_EQ(HiddenWindows.Count(), 4) << "nothing new became visible";
+    WinHandle d = desk.AddApp(u"D");
+    HideAllVisibleWindows();
+    EXPECT_EQ(Hidden(), (std::vector<WinHandle>{earlier, a, b, c, d}));
+}
+
+TEST_F(Engine, RestoreAllShowsMostRecentFirstAndEmptiesTheList) {
+    RestoreAllHiddenWindows();  // empty: nothing happens
+    EXPECT_TRUE(desk.placementsWritten.empty());
+    WinHandle a = desk.AddApp(u"A"), b = desk.AddApp(u"B");
+    HideWindow(a, true);
+    HideWindow(b, true);
+    desk.Get(a).visible = true;
+    HideWindow(a, true);  // a is held twice
+    desk.placementsWritten.clear();
+    RestoreAllHiddenWindows();
+    EXPECT_EQ(HiddenWindows.Count(), 0);
+    ASSERT_EQ(desk.placementsWritten.size(), 3u);
+    EXPECT_EQ(desk.placementsWritten[0].first, a);
+    EXPECT_EQ(desk.placementsWritten[1].first, b);
+    EXPECT_EQ(desk.placementsWritten[2].first, a);
+    EXPECT_TRUE(desk.Get(a).visible && desk.Get(b).visible);
+}
+
+TEST_F(Engine, ShellWindowsAreHiddenAndShownByClass) {
+    WinHandle tray = desk.Add({.title = u"", .className = u"Shell_TrayWnd"});
+    WinHandle progman = desk.Add({.title = u"Program Manager", .className = u"Progman"});
+    SetShellWindowShown(false, u"Shell_TrayWnd");
+    EXPECT_FALSE(desk.Get(tray).visible);
+    EXPECT_TRUE(desk.Get(progman).visible);
+    SetShellWindowShown(false, u"Progman");
+    EXPECT_FALSE(desk.Get(progman).visible);
+    SetShellWindowShown(true, u"Shell_TrayWnd");
+    SetShellWindowShown(true, u"Progman");
+    EXPECT_TRUE(desk.Get(tray).visible && desk.Get(progman).visible);
+    desk.placementsWritten.clear();
+    SetShellWindowShown(false, u"NoSuchClass");
+    EXPECT_TRUE(desk.placementsWritten.empty());
+    EXPECT_EQ(HiddenWindows.Count(), 0);
+}
+
+TEST_F(Engine, HungWindowIsHiddenAndShownWithoutWaitingForIt) {
+    WinHandle w = desk.Add({.title = u"Frozen", .hung = true});
+    HideWindow(w, true);
+    EXPECT_EQ(desk.blockingCallsOnHung, 0);
+    EXPECT_EQ(HiddenWindows.Count(), 1);
+    EXPECT_TRUE(desk.Get(w).visible) << "not yet: its thread has not run the command";
+    desk.Unhang(w);
+    EXPECT_FALSE(desk.Get(w).visible) << "the same end effect once it answers";
+    desk.Get(w).hung = true;
+    ShowHiddenWindow(w, true);
+    EXPECT_EQ(desk.blockingCallsOnHung, 0);
+    EXPECT_EQ(HiddenWindows.Count(), 0);
+    desk.Unhang(w);
+    EXPECT_TRUE(desk.Get(w).visible);
+}
+
+TEST_F(Engine, HideToTrayAddsOneIconPerWindowAndRestoreRemovesIt) {
+    Text longTitle(200, u'x');
+    WinHandle a = desk.AddApp(longTitle, 0x10);
+    WinHandle b = desk.AddApp(u"B");
+    HideWindowToTray(a, kOwner);
+    HideWindowToTray(b, kOwner);
+    ASSERT_TRUE(fp.notifyIcons.Has(kOwner, a));
+    const NotifyIconRecord& r = fp.notifyIcons.icons.at({kOwner, a});
+    EXPECT_EQ(r.cbSize, kNotifyIconDataV2Size);
+    EXPECT_EQ(r.flags, 7u);
+    EXPECT_EQ(r.callbackMessage, 0x0432u);
+    EXPECT_EQ(r.icon, 0x10u);
+    EXPECT_EQ(r.tip, Text(127, u'x'));
+    EXPECT_EQ(fp.notifyIcons.icons.at({kOwner, b}).icon, 0u) << "no icon: an icon without image";
+    RestoreWindowFromTray(b, kOwner);
+    EXPECT_FALSE(fp.notifyIcons.Has(kOwner, b));
+    EXPECT_TRUE(fp.notifyIcons.Has(kOwner, a));
+    EXPECT_TRUE(desk.Get(b).visible);
+    EXPECT_FALSE(desk.Get(a).visible);
+    EXPECT_EQ(HiddenWindows.Count(), 1);
+}
+
+TEST_F(Engine, HideToTrayOfAnIneligibleWindowStillAddsAnIconThatRestoresIt) {
+    fake::FakeWindow taskbar{.title = u"", .className = u"Shell_TrayWnd"};
+    taskbar.placement.showCmd = SW_SHOWMAXIMIZED_;
+    WinHandle w = desk.Add(taskbar);
+    HideWindowToTray(w, kOwner);
+    EXPECT_TRUE(desk.Get(w).visible);
+    EXPECT_EQ(HiddenWindows.Count(), 0);
+    ASSERT_TRUE(fp.notifyIcons.Has(kOwner, w));
+    HideWindowToTray(w, kOwner);  // the second add is refused; one icon stays
+    EXPECT_EQ(fp.notifyIcons.icons.size(), 1u);
+    HandleWindowTrayIcon(kOwner, w, kWM_RBUTTONUP);
+    EXPECT_FALSE(fp.notifyIcons.Has(kOwner, w));
+    EXPECT_EQ(desk.Get(w).placement.showCmd, SW_SHOWNORMAL_);
+}
+
+TEST_F(Engine, TrayIconHandlerRestoresOnlyOnDoubleClickOrRightButtonUp) {
+    WinHandle w = desk.AddApp(u"Tray me");
+    HideWindowToTray(w, kOwner);
+    for (std::int64_t ignored : {0x0200, 0x0201, 0x0202, 0x0204, 0x0207, 0x0208, 0x0206, 0x0209}) {
+        HandleWindowTrayIcon(kOwner, w, ignored);
+        ASSERT_TRUE(fp.notifyIcons.Has(kOwner, w)) << ignored;
+        ASSERT_FALSE(desk.Get(w).visible) << ignored;
+    }
+    HandleWindowTrayIcon(kOwner, w, kWM_LBUTTONDBLCLK);
+    EXPECT_FALSE(fp.notifyIcons.Has(kOwner, w));
+    EXPECT_TRUE(desk.Get(w).visible);
+    EXPECT_EQ(HiddenWindows.Count(), 0);
+}
+
+TEST_F(Engine, RestoreAllLeavesPerWindowIconsAlone) {
+    WinHandle w = desk.AddApp(u"Tray me");
+    HideWindowToTray(w, kOwner);
+    RestoreAllHiddenWindows();
+    EXPECT_TRUE(desk.Get(w).visible);
+    EXPECT_TRUE(fp.notifyIcons.Has(kOwner, w));
+}
+
+}  // namespace
+}  // namespace oxm
