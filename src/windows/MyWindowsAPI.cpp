@@ -154,3 +154,17 @@ void HandleWindowTrayIcon(WinHandle owner, std::uint64_t wParam, std::int64_t lP
 }
 
 }  // namespace oxm
+
+#include "hotkeys/ShortCut.h"
+
+namespace oxm {
+TVirtualKeyModifiers ShortCutToModifiers(std::uint16_t code) {
+    const TShortCutKey split = ShortCutToKey(code);
+    TVirtualKeyModifiers out;
+    out.VirtualKey = split.key;
+    if (split.shift.Contains(ssShift)) out.Modifiers |= 4;
+    if (split.shift.Contains(ssAlt)) out.Modifiers |= 1;
+    if (split.shift.Contains(ssCtrl)) out.Modifiers |= 2;
+    return out;
+}
+}  // namespace oxm

@@ -60,3 +60,12 @@ void RestoreWindowFromTray(WinHandle window, WinHandle owner);
 void HandleWindowTrayIcon(WinHandle owner, std::uint64_t wParam, std::int64_t lParam);
 
 }  // namespace oxm
+
+namespace oxm {
+struct TVirtualKeyModifiers {
+    std::uint16_t VirtualKey = 0;
+    std::uint32_t Modifiers = 0;  // MOD_ALT 1, MOD_CONTROL 2, MOD_SHIFT 4
+};
+// A shortcut code as RegisterHotKey wants it.
+TVirtualKeyModifiers ShortCutToModifiers(std::uint16_t code);
+}  // namespace oxm

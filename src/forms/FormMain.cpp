@@ -1,0 +1,409 @@
+#include "forms/FormMain.h"
+
+#include <charconv>
+#include <string>
+
+#include "platform/Platform.h"
+#include "settings/uFunctions.h"
+#include "settings/uGlobal.h"
+#include "ui/Application.h"
+#include "windows/MyWindowsAPI.h"
+
+namespace oxm {
+
+namespace {
+constexpr char16_t kWarnning[] = u"Warnning";
+constexpr std::uint32_t kWarningBoxFlags = ui::kMB_OK | ui::kMB_ICONWARNING | ui::kMB_TOPMOST;
+constexpr int kWindowItemTag = -1;
+
+Text DecimalText(std::uint32_t v) {
+    std::string s = std::to_string(v);
+    return Text(s.begin(), s.end());
+}
+
+std::uint32_t ParseDecimal(const Text& t) {
+    std::string s(t.begin(), t.end());
+    std::uint32_t v = 0;
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    return v;
+}
+
+std::unique_ptr<ui::TMenuItem> Item(const char* name, const char16_t* caption, int tag = 0) {
+    auto item = std::make_unique<ui::TMenuItem>(name, caption);
+    item->Tag = tag;
+    return item;
+}
+}  // namespace
+
+TFrmOxmereMain::TFrmOxmereMain() {
+    auto place = [this](ui::TControl& c, ui::TControl* parent, int l, int t, int w, int h) {
+        c.Parent = parent;
+        c.SetBounds(l, t, w, h);
+        Controls.push_back(&c);
+    };
+    place(Panel1, nullptr, 0, 0, 303, 249);
+    place(PageControl1, &Panel1, 10, 10, 287, 230);
+    place(TabSheet1, &PageControl1, 0, 0, 0, 0);
+    TabSheet1.SetCaption(u"Hotkey Setting");
+    place(TabSheet2, &PageControl1, 0, 0, 0, 0);
+    TabSheet2.SetCaption(u"Advanced");
+    PageControl1.Pages = {&TabSheet1, &TabSheet2};
+
+    struct Row {
+        ui::TGroupBox& box;
+        const char16_t* caption;
+        int top;
+        ui::THotKey& editor;
+        int editorTop;
+        ui::TButton& button;
+        TShortCut initial;
+    };
+    Row rows[] = {
+        {GroupBox2, u"Quick hide current windows", 10, hkHideWindow, 23, BtnSetHideKey, 115},
+        {GroupBox4, u"Hide to system tray", 72, hkTrayWindow, 23, BtnSetTrayHotkey, 114},
+        {GroupBox3, u"Show program menu", 134, hkAppMenu, 24, BtnSetAppMenuKey, 113},
+    };
+    for (int i = 0; i < 3; ++i) {
+        Row& r = rows[i];
+        place(r.box, &TabSheet1, 10, r.top, 259, 55);
+        r.box.SetCaption(r.caption);
+        place(r.editor, &r.box, 10, r.editorTop, 158, 19);
+        r.editor.Tag = i;
+        r.editor.Hint = u"press a key";
+        r.editor.SetHotKey(r.initial);
+        place(r.button, &r.box, 174, 20, 75, 25);
+        r.button.Tag = i;
+        r.button.SetCaption(u"Assign");
+        r.button.SetEnabled(false);
+    }
+    hkHideWindow.OnChange = [this] { hkHideWindowChange(); };
+    hkTrayWindow.OnChange = [this] { hkTrayWindowChange(); };
+    hkAppMenu.OnChange = [this] { hkAppMenuChange(); };
+    BtnSetHideKey.OnClick = [this] { BtnSetHideKeyClick(); };
+    BtnSetTrayHotkey.OnClick = [this] { BtnSetTrayHotkeyClick(); };
+    BtnSetAppMenuKey.OnClick = [this] { BtnSetAppMenuKeyClick(); };
+
+    place(GroupBox1, &TabSheet2, 10, 10, 259, 95);
+    place(chkDisplayIconInSystemTray, &GroupBox1, 10, 10, 159, 17);
+    chkDisplayIconInSystemTray.SetCaption(u"Display icon in system tray");
+    place(chkAutoStart, &GroupBox1, 10, 35, 224, 17);
+    chkAutoStart.SetCaption(u"Automatically start with windows startup");
+    place(chkExitRestoreWindow, &GroupBox1, 10, 60, 231, 17);
+    chkExitRestoreWindow.SetCaption(u"Restore hidden windows when program exit");
+    chkDisplayIconInSystemTray.OnClick = [this] { chkDisplayIconInSystemTrayClick(); };
+    chkAutoStart.OnClick = [this] { chkAutoStartClick(); };
+    chkExitRestoreWindow.OnClick = [this] { chkExitRestoreWindowClick(); };
+
+    place(Panel2, nullptr, 0, 249, 303, 44);
+    place(Button1, &Panel2, 220, 10, 75, 25);
+    Button1.SetCaption(u"Hide");
+    Button1.OnClick = [this] { Button1Click(); };
+    place(StatusBar1, nullptr, 0, 293, 303, 19);
+
+    File1 = st.Add(Item("File1", u"File"));
+    Exit2 = File1->Add(Item("Exit2", u"Exit"));
+    Exit2->OnClick = [this](ui::TMenuItem&) { Exit1Click(); };
+    Help1 = st.Add(Item("Help1", u"Help"));
+    HelpTopic1 = Help1->Add(Item("HelpTopic1", u"Help Topic"));
+    HelpTopic1->OnClick = [this](ui::TMenuItem&) { HelpTopic1Click(); };
+    Help1->Add(Item("N3", u"-"));
+    Abuot1 = Help1->Add(Item("Abuot1", u"About"));
+    Abuot1->OnClick = [this](ui::TMenuItem&) { Abuot1Click(); };
+
+    TrayIcon1.Hint = u"Oxmere";
+    TrayIcon1.PopupMenu = &pmnuTray;
+    TrayIcon1.OnDblClick = [this] { TrayIcon1DblClick(); };
+    pmnuTray.Images = &imglistWindowsIcon;
+    pmnuTray.OnPopup = [this] { pmnuTrayPopup(); };
+    ui::TMenuItem& m = pmnuTray.Items;
+    HideAllWindows1 = m.Add(Item("HideAllWindows1", u"Show/Hide All Windows", 1));
+    HideAllWindows1->OnClick = [this](ui::TMenuItem& s) { HideAllWindows1Click(s); };
+    HideDesktopIcons1 = m.Add(Item("HideDesktopIcons1", u"Show/Hide Desktop Icons", 1));
+    HideDesktopIcons1->OnClick = [this](ui::TMenuItem& s) { HideDesktopIcons1Click(s); };
+    HideTaskBar1 = m.Add(Item("HideTaskBar1", u"Show/Hide Task Bar", 1));
+    HideTaskBar1->OnClick = [this](ui::TMenuItem& s) { HideTaskBar1Click(s); };
+    N2 = m.Add(Item("N2", u"-"));
+    PmnuVisibledWindows =
+        m.Add(Item("PmnuVisibledWindows", u"-- Visibled Windows List  (click to hide) --"));
+    PmnuVisibledWindows->Enabled = false;
+    PmnuInvisibledWindows =
+        m.Add(Item("PmnuInvisibledWindows", u"-- Invisibled Windows List  (click to show) --"));
+    PmnuInvisibledWindows->Enabled = false;
+    N1 = m.Add(Item("N1", u"-"));
+    Donothing1 = m.Add(Item("Donothing1", u"Show Main Window"));
+    Donothing1->OnClick = [this](ui::TMenuItem&) { Donothing1Click(); };
+    Exit1 = m.Add(Item("Exit1", u"Exit Program"));
+    Exit1->OnClick = [this](ui::TMenuItem&) { Exit1Click(); };
+
+    Components = {&Panel1,        &PageControl1,     &TabSheet1,        &GroupBox2,
+                  &hkHideWindow,  &BtnSetHideKey,    &GroupBox4,        &hkTrayWindow,
+                  &BtnSetTrayHotkey, &GroupBox3,     &hkAppMenu,        &BtnSetAppMenuKey,
+                  &TabSheet2,     &GroupBox1,        &chkDisplayIconInSystemTray,
+                  &chkAutoStart,  &chkExitRestoreWindow, &Panel2,       &Button1,
+                  &StatusBar1,    &st,               &TrayIcon1,        &pmnuTray,
+                  &imglistWindowsIcon};
+}
+
+// ---- start-up and every way out ------------------------------------------------------------
+
+void TFrmOxmereMain::FormCreate() {
+    LoadOptions();
+    RegisterAllHotKeys();
+    ApplyOptions();
+}
+
+void TFrmOxmereMain::FormCloseQuery(bool& canClose) {
+    canClose = false;
+    if (Peer) Peer->HideForm();
+}
+
+void TFrmOxmereMain::Button1Click() {
+    if (Peer) Peer->HideForm();
+}
+
+void TFrmOxmereMain::Exit1Click() {
+    try {
+        if (AppSettings().ExitRestoreWindow()) RestoreAllHiddenWindows();
+    } catch (...) {
+        ui::Application().Terminate();
+        throw;
+    }
+    ui::Application().Terminate();
+}
+
+std::intptr_t TFrmOxmereMain::WMQueryEndSession() {
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    ui::Application().Terminate();
+    return 1;
+}
+
+// ---- options -------------------------------------------------------------------------------
+
+void TFrmOxmereMain::LoadOptions() {
+    auto& s = AppSettings();
+    s.SetSystemTray(s.SystemTray());
+    s.SetAutoStart(s.AutoStart());
+    s.SetExitRestoreWindow(s.ExitRestoreWindow());
+}
+
+void TFrmOxmereMain::ApplyOptions() {
+    Caption = AppName;
+    if (Peer) Peer->SetCaption(Caption);
+    chkDisplayIconInSystemTray.SetChecked(AppSettings().SystemTray());
+    chkAutoStart.SetChecked(AppSettings().AutoStart());
+    chkExitRestoreWindow.SetChecked(AppSettings().ExitRestoreWindow());
+    TrayIcon1.SetVisible(AppSettings().SystemTray());
+}
+
+void TFrmOxmereMain::chkAutoStartClick() { AppSettings().SetAutoStart(chkAutoStart.Checked()); }
+
+void TFrmOxmereMain::chkDisplayIconInSystemTrayClick() {
+    if (!chkDisplayIconInSystemTray.Checked() && ShortCutToText(hkAppMenu.HotKey()).empty()) {
+        ui::Application().MessageBox(MsgSetMenuHotKeyFirst, kWarnning, kWarningBoxFlags);
+        chkDisplayIconInSystemTray.SetChecked(true);
+        return;
+    }
+    AppSettings().SetSystemTray(chkDisplayIconInSystemTray.Checked());
+    TrayIcon1.SetVisible(AppSettings().SystemTray());
+}
+
+void TFrmOxmereMain::chkExitRestoreWindowClick() {
+    if (chkExitRestoreWindow.Checked()) {
+        AppSettings().SetExitRestoreWindow(true);
+        return;
+    }
+    const int answer = ui::Application().MessageBox(
+        MsgConfirmNoRestore, kWarnning,
+        ui::kMB_YESNO | ui::kMB_ICONWARNING | ui::kMB_DEFBUTTON2 | ui::kMB_TOPMOST);
+    if (answer == ui::kIDYES) {
+        AppSettings().SetExitRestoreWindow(false);
+        return;
+    }
+    chkExitRestoreWindow.SetChecked(true);
+}
+
+void TFrmOxmereMain::HelpTopic1Click() {
+    Sys().shell->Execute(ui::Application().Handle(), u"Open", AppHelpPage, u"", u"", 1);
+}
+
+void TFrmOxmereMain::Abuot1Click() {
+    if (ShowAboutBox) ShowAboutBox();
+}
+
+// ---- hotkeys -------------------------------------------------------------------------------
+
+bool TFrmOxmereMain::RegisterAppHotKey(std::uint8_t row, TShortCut code) {
+    const TVirtualKeyModifiers combo = ShortCutToModifiers(code);
+    const Text atomName = u"Merrovin__" + DecimalText(row);
+    const std::uint16_t atom = Sys().hotkeys->AddAtom(atomName);
+    const int id = static_cast<int>(atom) - 0xC000;
+    aHotKey& hk = HotKeys[row];
+    auto& hotkeys = *Sys().hotkeys;
+
+    const bool held = registered_[row];
+    const bool same = held && static_cast<std::uint32_t>(hk.KeyModifiers) == combo.Modifiers &&
+                      hk.VirtualKey == combo.VirtualKey;
+    if (!same) {
+        // Release the row's old combination first, so it never stays captured; take it back if
+        // the new one is refused.
+        if (held) hotkeys.UnregisterHotKey(Handle(), hk.HotKeyId);
+        if (!hotkeys.RegisterHotKey(Handle(), id, combo.Modifiers, combo.VirtualKey)) {
+            if (held)
+                registered_[row] = hotkeys.RegisterHotKey(Handle(), hk.HotKeyId,
+                                                          static_cast<std::uint32_t>(hk.KeyModifiers),
+                                                          hk.VirtualKey);
+            return false;
+        }
+    }
+    registered_[row] = true;
+    hk.KeyModifiers = static_cast<std::int32_t>(combo.Modifiers);
+    hk.VirtualKey = combo.VirtualKey;
+    hk.HotKeyId = id;
+    WriteShortCutText(code, hk.ValueName);
+    return true;
+}
+
+void TFrmOxmereMain::RegisterAllHotKeys() {
+    bool failed = false;
+    for (std::uint8_t row = 0; row < 3; ++row) {
+        Text text = ReadShortCutText(HotKeys[row].ValueName);
+        if (text.empty()) text = HotKeys[row].DefaultText;
+        if (RegisterAppHotKey(row, TextToShortCut(text))) {
+            ShowShortCutInEditor(row, TextToShortCut(text));
+        } else {
+            failed = true;
+            ShowShortCutInEditor(row, 0);
+        }
+    }
+    if (failed) ui::Application().MessageBox(MsgHotKeyFailed, kWarnning, kWarningBoxFlags);
+}
+
+void TFrmOxmereMain::AssignHotKey(ui::THotKey& editor) {
+    const TShortCut code = editor.HotKey();
+    const auto row = static_cast<std::uint8_t>(editor.Tag & 0xFF);
+    if (row < 3 && RegisterAppHotKey(row, code))
+        StatusBar1.SetPanelText(MsgHotKeySet);
+    else
+        ui::Application().MessageDlgWarning(MsgHotKeyFailed);
+}
+
+void TFrmOxmereMain::ShowShortCutInEditor(int row, TShortCut code) {
+    for (ui::TComponent* c : Components) {
+        if (std::string_view(c->ClassName()) != hkHideWindow.ClassName()) continue;
+        if (c->Tag == row) static_cast<ui::THotKey*>(c)->SetHotKey(code);
+    }
+}
+
+void TFrmOxmereMain::FormShow() {
+    for (int row = 0; row < 3; ++row) {
+        Text text = ReadShortCutText(HotKeys[row].ValueName);
+        if (text.empty()) text = HotKeys[row].DefaultText;
+        ShowShortCutInEditor(row, TextToShortCut(text));
+    }
+    BtnSetHideKey.SetEnabled(false);
+    BtnSetAppMenuKey.SetEnabled(false);
+    BtnSetTrayHotkey.SetEnabled(false);
+}
+
+void TFrmOxmereMain::WMHotKey(std::int64_t lParam) {
+    const auto mods = static_cast<std::uint32_t>(lParam & 0xFFFF);
+    const auto key = static_cast<std::uint16_t>((lParam >> 16) & 0xFFFF);
+    auto matches = [&](int row) {
+        return mods == static_cast<std::uint32_t>(HotKeys[row].KeyModifiers) &&
+               key == HotKeys[row].VirtualKey;
+    };
+    if (matches(0)) HideWindow(Sys().foreground->GetForegroundWindow(), true);
+    if (matches(1)) HideWindowToTray(Sys().foreground->GetForegroundWindow(), Handle());
+    if (matches(2)) {
+        const Rect area = Sys().workArea->GetWorkArea();
+        if (TrayIcon1.PopupMenu)
+            TrayIcon1.PopupMenu->Popup(area.right - area.left, area.bottom - area.top);
+    }
+}
+
+// ---- per-window icons ----------------------------------------------------------------------
+
+void TFrmOxmereMain::WMWindowTrayIcon(std::uint64_t wParam, std::int64_t lParam) {
+    HandleWindowTrayIcon(Handle(), wParam, lParam);
+}
+
+// ---- tray icon and menu --------------------------------------------------------------------
+
+void TFrmOxmereMain::pmnuTrayPopup() {
+    RefreshVisibleWindows();
+    imglistWindowsIcon.Clear();
+    RemoveWindowItems();
+    AddWindowItems(VisibleWindows, PmnuVisibledWindows, &TFrmOxmereMain::VisibleWindowItemClick);
+    AddWindowItems(HiddenWindows, PmnuInvisibledWindows, &TFrmOxmereMain::HiddenWindowItemClick);
+}
+
+void TFrmOxmereMain::RemoveWindowItems() {
+    ui::TMenuItem& items = pmnuTray.Items;
+    for (int i = items.Count() - 1; i >= 0; --i)
+        if (items.Items(i).Tag == kWindowItemTag) items.Delete(i);
+}
+
+void TFrmOxmereMain::AddWindowItems(const TWindowsList& list, ui::TMenuItem* header,
+                                    void (TFrmOxmereMain::*handler)(ui::TMenuItem&)) {
+    ui::TMenuItem& items = pmnuTray.Items;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TQvWindow& record = list.Items(i);
+        auto item = std::make_unique<ui::TMenuItem>("", record.Caption);
+        item->Literal = true;
+        if (record.Icon != 0) item->ImageIndex = imglistWindowsIcon.AddIcon(record.Icon);
+        item->Tag = kWindowItemTag;
+        item->Hint = DecimalText(record.Handle);
+        item->OnClick = [this, handler](ui::TMenuItem& sender) { (this->*handler)(sender); };
+        items.Insert(items.IndexOf(header) + 1, std::move(item));
+    }
+}
+
+void TFrmOxmereMain::VisibleWindowItemClick(ui::TMenuItem& sender) {
+    HideWindow(ParseDecimal(sender.Hint), true);
+}
+
+void TFrmOxmereMain::HiddenWindowItemClick(ui::TMenuItem& sender) {
+    const WinHandle w = ParseDecimal(sender.Hint);
+    RestoreWindowFromTray(w, Handle());
+    ShowHiddenWindow(w, true);
+}
+
+void TFrmOxmereMain::HideAllWindows1Click(ui::TMenuItem& sender) {
+    if (sender.Tag == 1) {
+        HideAllVisibleWindows();
+        sender.Tag = 0;
+    } else if (sender.Tag == 0) {
+        RestoreAllHiddenWindows();
+        sender.Tag = 1;
+    }
+}
+
+void TFrmOxmereMain::HideDesktopIcons1Click(ui::TMenuItem& sender) {
+    if (sender.Tag == 1) {
+        SetShellWindowShown(false, u"Progman");
+        sender.Tag = 0;
+    } else if (sender.Tag == 0) {
+        SetShellWindowShown(true, u"Progman");
+        sender.Tag = 1;
+    }
+}
+
+void TFrmOxmereMain::HideTaskBar1Click(ui::TMenuItem& sender) {
+    if (sender.Tag == 1) {
+        SetShellWindowShown(false, u"Shell_TrayWnd");
+        sender.Tag = 0;
+    } else if (sender.Tag == 0) {
+        SetShellWindowShown(true, u"Shell_TrayWnd");
+        sender.Tag = 1;
+    }
+}
+
+void TFrmOxmereMain::BringUp() {
+    if (Peer && !Peer->IsVisible()) Peer->ShowForm();
+}
+
+void TFrmOxmereMain::Donothing1Click() { BringUp(); }
+void TFrmOxmereMain::TrayIcon1DblClick() { BringUp(); }
+
+}  // namespace oxm

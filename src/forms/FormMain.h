@@ -1,0 +1,135 @@
+#pragma once
+// The main window: settings dialog, owner of the tray icon and its menu, and the one window
+// that receives hotkeys, per-window icon notifications and the end of the session.
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "hotkeys/ShortCut.h"
+#include "ui/Components.h"
+
+namespace oxm {
+
+// What only the real window can do.
+class FormPeer {
+public:
+    virtual ~FormPeer() = default;
+    virtual WinHandle Handle() = 0;
+    virtual bool IsVisible() = 0;
+    // Shows the window (centred the first time), activates it and gives it the focus.
+    virtual void ShowForm() = 0;
+    virtual void HideForm() = 0;
+    virtual void SetCaption(const Text& caption) = 0;
+};
+
+class TFrmOxmereMain {
+public:
+    TFrmOxmereMain();
+    TFrmOxmereMain(const TFrmOxmereMain&) = delete;
+    TFrmOxmereMain& operator=(const TFrmOxmereMain&) = delete;
+
+    FormPeer* Peer = nullptr;
+    WinHandle Handle() const { return Peer ? Peer->Handle() : 0; }
+    Text Caption = u"Oxmere";
+    // Opens the About box modally; set by the window layer.
+    std::function<void()> ShowAboutBox;
+
+    // Components, in the order the form owns them.
+    ui::TPanel Panel1{"Panel1"};
+    ui::TPageControl PageControl1{"PageControl1"};
+    ui::TPanel TabSheet1{"TabSheet1"};
+    ui::TGroupBox GroupBox2{"GroupBox2"};
+    ui::THotKey hkHideWindow{"hkHideWindow"};
+    ui::TButton BtnSetHideKey{"BtnSetHideKey"};
+    ui::TGroupBox GroupBox4{"GroupBox4"};
+    ui::THotKey hkTrayWindow{"hkTrayWindow"};
+    ui::TButton BtnSetTrayHotkey{"BtnSetTrayHotkey"};
+    ui::TGroupBox GroupBox3{"GroupBox3"};
+    ui::THotKey hkAppMenu{"hkAppMenu"};
+    ui::TButton BtnSetAppMenuKey{"BtnSetAppMenuKey"};
+    ui::TPanel TabSheet2{"TabSheet2"};
+    ui::TGroupBox GroupBox1{"GroupBox1"};
+    ui::TCheckBox chkDisplayIconInSystemTray{"chkDisplayIconInSystemTray"};
+    ui::TCheckBox chkAutoStart{"chkAutoStart"};
+    ui::TCheckBox chkExitRestoreWindow{"chkExitRestoreWindow"};
+    ui::TPanel Panel2{"Panel2"};
+    ui::TButton Button1{"Button1"};
+    ui::TStatusBar StatusBar1{"StatusBar1"};
+    ui::TMenuItem st{"st"};
+    ui::TTrayIcon TrayIcon1{"TrayIcon1"};
+    ui::TPopupMenu pmnuTray{"pmnuTray"};
+    ui::TImageList imglistWindowsIcon{"imglistWindowsIcon"};
+    std::vector<ui::TComponent*> Components;
+    std::vector<ui::TControl*> Controls;  // the on-screen ones, parents before children
+
+    // Main menu items.
+    ui::TMenuItem* File1 = nullptr;
+    ui::TMenuItem* Exit2 = nullptr;
+    ui::TMenuItem* Help1 = nullptr;
+    ui::TMenuItem* HelpTopic1 = nullptr;
+    ui::TMenuItem* Abuot1 = nullptr;
+    // Tray menu items.
+    ui::TMenuItem* HideAllWindows1 = nullptr;
+    ui::TMenuItem* HideDesktopIcons1 = nullptr;
+    ui::TMenuItem* HideTaskBar1 = nullptr;
+    ui::TMenuItem* N2 = nullptr;
+    ui::TMenuItem* PmnuVisibledWindows = nullptr;
+    ui::TMenuItem* PmnuInvisibledWindows = nullptr;
+    ui::TMenuItem* N1 = nullptr;
+    ui::TMenuItem* Donothing1 = nullptr;
+    ui::TMenuItem* Exit1 = nullptr;
+
+    // Start-up and every way out.
+    void FormCreate();
+    void FormCloseQuery(bool& canClose);
+    void Button1Click();
+    void Exit1Click();
+    // The session is ending: hide, agree, end. Answers the message's result.
+    std::intptr_t WMQueryEndSession();
+
+    // Options.
+    void LoadOptions();
+    void ApplyOptions();
+    void chkAutoStartClick();
+    void chkDisplayIconInSystemTrayClick();
+    void chkExitRestoreWindowClick();
+    void HelpTopic1Click();
+    void Abuot1Click();
+
+    // Hotkeys.
+    bool RegisterAppHotKey(std::uint8_t row, TShortCut code);
+    void RegisterAllHotKeys();
+    void AssignHotKey(ui::THotKey& editor);
+    void ShowShortCutInEditor(int row, TShortCut code);
+    void FormShow();
+    void BtnSetHideKeyClick() { AssignHotKey(hkHideWindow); }
+    void BtnSetTrayHotkeyClick() { AssignHotKey(hkTrayWindow); }
+    void BtnSetAppMenuKeyClick() { AssignHotKey(hkAppMenu); }
+    void hkHideWindowChange() { BtnSetHideKey.SetEnabled(true); }
+    void hkTrayWindowChange() { BtnSetTrayHotkey.SetEnabled(true); }
+    void hkAppMenuChange() { BtnSetAppMenuKey.SetEnabled(true); }
+    void WMHotKey(std::int64_t lParam);
+
+    // Per-window icons.
+    void WMWindowTrayIcon(std::uint64_t wParam, std::int64_t lParam);
+
+    // Tray icon and menu.
+    void pmnuTrayPopup();
+    void RemoveWindowItems();
+    void AddWindowItems(const class TWindowsList& list, ui::TMenuItem* header,
+                        void (TFrmOxmereMain::*handler)(ui::TMenuItem&));
+    void VisibleWindowItemClick(ui::TMenuItem& sender);
+    void HiddenWindowItemClick(ui::TMenuItem& sender);
+    void HideAllWindows1Click(ui::TMenuItem& sender);
+    void HideDesktopIcons1Click(ui::TMenuItem& sender);
+    void HideTaskBar1Click(ui::TMenuItem& sender);
+    void Donothing1Click();
+    void TrayIcon1DblClick();
+
+private:
+    void BringUp();
+    // Whether each row holds a registration of ours right now.
+    std::array<bool, 3> registered_{};
+};
+
+}  // namespace oxm

@@ -1,0 +1,109 @@
+#include "ui/Components.h"
+
+#include <algorithm>
+
+#include "hotkeys/ShortCut.h"
+
+namespace oxm::ui {
+
+void TControl::SetCaption(const Text& c) {
+    caption_ = c;
+    Notify(Prop::Caption);
+}
+void TControl::SetEnabled(bool e) {
+    enabled_ = e;
+    Notify(Prop::Enabled);
+}
+void TControl::SetVisible(bool v) {
+    visible_ = v;
+    Notify(Prop::Visible);
+}
+void TControl::SetBounds(int left, int top, int width, int height) {
+    bounds_ = {left, top, left + width, top + height};
+    Notify(Prop::Bounds);
+}
+
+void TCheckBox::SetChecked(bool c) {
+    if (c == checked_) return;
+    checked_ = c;
+    Notify(Prop::Checked);
+    if (OnClick) OnClick();
+}
+
+std::uint16_t THotKey::HotKey() {
+    if (Peer) code_ = HotKeyRawToShortCut(Peer->ReadHotKeyRaw());
+    return code_;
+}
+
+void THotKey::SetHotKey(std::uint16_t code) {
+    code_ = code;
+    Notify(Prop::Value);
+}
+
+std::uint16_t THotKey::RawValue() const { return ShortCutToHotKeyRaw(code_); }
+
+TMenuItem* TMenuItem::Add(std::unique_ptr<TMenuItem> item) { return Insert(Count(), std::move(item)); }
+
+TMenuItem* TMenuItem::Insert(int index, std::unique_ptr<TMenuItem> item) {
+    index = std::clamp(index, 0, Count());
+    auto* raw = item.get();
+    items_.insert(items_.begin() + index, std::move(item));
+    return raw;
+}
+
+void TMenuItem::Delete(int index) { items_.erase(items_.begin() + index); }
+
+int TMenuItem::IndexOf(const TMenuItem* item) const {
+    for (int i = 0; i < Count(); ++i)
+        if (items_[static_cast<std::size_t>(i)].get() == item) return i;
+    return -1;
+}
+
+void TImageList::Clear() {
+    icons_.clear();
+    if (Peer) Peer->Clear();
+}
+
+int TImageList::AddIcon(IconHandle icon) {
+    int index = Peer ? Peer->AddIcon(icon) : (icon != 0 ? Count() : -1);
+    if (index < 0) return -1;
+    icons_.push_back(icon);
+    return index;
+}
+
+namespace {
+TMenuItem* Walk(TMenuItem& parent, int& remaining) {
+    for (int i = 0; i < parent.Count(); ++i) {
+        TMenuItem& item = parent.Items(i);
+        if (remaining-- == 0) return &item;
+        if (TMenuItem* found = Walk(item, remaining)) return found;
+    }
+    return nullptr;
+}
+}  // namespace
+
+TMenuItem* TPopupMenu::ItemAt(int flatIndex) {
+    if (flatIndex < 0) return nullptr;
+    return Walk(Items, flatIndex);
+}
+
+void TPopupMenu::Popup(int x, int y) {
+    if (OnPopup) OnPopup();
+    const unsigned generation = ++generation_;
+    const int chosen = Peer ? Peer->Track(*this, x, y) : -1;
+    // A menu rebuilt while this one was open (a nested opening) has other items: ignore.
+    if (generation != generation_) return;
+    if (TMenuItem* item = ItemAt(chosen); item && item->Enabled) item->Click();
+}
+
+void TTrayIcon::SetVisible(bool v) {
+    visible_ = v;
+    if (Peer) Peer->SetShown(v);
+}
+
+void TTrayIcon::RightButtonUp(int x, int y) {
+    if (Peer) Peer->BringApplicationForward();
+    if (PopupMenu) PopupMenu->Popup(x, y);
+}
+
+}  // namespace oxm::ui
