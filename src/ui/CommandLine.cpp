@@ -1,0 +1,35 @@
+#include "ui/CommandLine.h"
+
+namespace oxm::ui {
+
+namespace {
+bool IsBlank(char16_t c) { return c >= 1 && c <= 32; }
+
+// Reads the argument starting at pos (after blanks) and moves pos past it.
+Text NextParam(const Text& s, std::size_t& pos) {
+    while (pos < s.size() && IsBlank(s[pos])) ++pos;
+    Text out;
+    while (pos < s.size() && s[pos] != 0 && !IsBlank(s[pos])) {
+        if (s[pos] == u'"') {
+            ++pos;
+            while (pos < s.size() && s[pos] != 0 && s[pos] != u'"') out.push_back(s[pos++]);
+            if (pos < s.size() && s[pos] == u'"') ++pos;
+        } else {
+            out.push_back(s[pos++]);
+        }
+    }
+    return out;
+}
+}  // namespace
+
+Text ParamStr(const Text& commandLine, int n) {
+    std::size_t pos = 0;
+    Text arg;
+    for (int i = 0; i <= n; ++i) {
+        arg = NextParam(commandLine, pos);
+        if (arg.empty() && pos >= commandLine.size()) return i == n ? arg : Text{};
+    }
+    return arg;
+}
+
+}  // namespace oxm::ui

@@ -1,0 +1,11 @@
+#pragma once
+// The program's command line, split the way the program has always read it.
+#include "platform/Types.h"
+
+namespace oxm::ui {
+
+// Argument n of a whole command line (0 is the program itself): arguments are separated by
+// characters with codes 1 to 32, and double quotes group characters and are removed.
+Text ParamStr(const Text& commandLine, int n);
+
+}  // namespace oxm::ui
