@@ -15,6 +15,7 @@ public:
     bool Set(const Text& name, const RegValue& v) override {
         if (r_.refuseWrites || !r_.HasKey(path_)) return false;
         r_.Put(path_, name, v);
+        r_.changes.push_back({'W', path_, name});
         return true;
     }
     bool Delete(const Text& name) override {
@@ -23,6 +24,7 @@ public:
         for (auto it = k->second.begin(); it != k->second.end(); ++it)
             if (FakeRegistry::Normalise(it->first) == FakeRegistry::Normalise(name)) {
                 k->second.erase(it);
+                r_.changes.push_back({'D', path_, name});
                 return true;
             }
         return false;

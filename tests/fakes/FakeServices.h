@@ -31,6 +31,13 @@ public:
     bool refuseWrites = false;  // every Set fails
     int opens = 0;
     int openKeys = 0;  // keys currently open
+    // Every value written or deleted through an open key, in order: (normalised key, name).
+    struct Change {
+        char op;  // 'W' written, 'D' deleted
+        Text key, name;
+        friend bool operator==(const Change&, const Change&) = default;
+    };
+    std::vector<Change> changes;
 
     using Values = std::map<Text, RegValue>;
     std::map<Text, Values> keys;  // normalised path -> values

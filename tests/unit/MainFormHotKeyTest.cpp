@@ -1,0 +1,201 @@
+// Assigning the main form's hotkeys and dispatching their presses.
+#include <algorithm>
+#include <tuple>
+
+#include "MainFormFixture.h"
+
+namespace oxm::test {
+namespace {
+
+constexpr std::uint16_t kF2 = 113, kF3 = 114, kF4 = 115, kF5 = 116;
+
+class HotKeyTest : public MainFormTest {
+protected:
+    HotKeyTest() { form->FormCreate(); }
+    struct Snapshot {
+        std::int32_t mods;
+        std::uint16_t vk;
+        std::int32_t id;
+        bool operator==(const Snapshot&) const = default;
+    };
+    static Snapshot Row(int i) { return {HotKeys[i].KeyModifiers, HotKeys[i].VirtualKey, HotKeys[i].HotKeyId}; }
+    std::vector<std::tuple<WinHandle, int, std::uint32_t, std::uint32_t>> Registered() const {
+        std::vector<std::tuple<WinHandle, int, std::uint32_t, std::uint32_t>> out;
+        for (auto& r : fp.hotkeys.registered) out.emplace_back(r.w, r.id, r.mods, r.vk);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    int Holding(std::uint32_t mods, std::uint32_t vk) const {
+        return static_cast<int>(std::count_if(fp.hotkeys.registered.begin(), fp.hotkeys.registered.end(),
+                                              [&](auto& r) { return r.mods == mods && r.vk == vk; }));
+    }
+    // Presses a combination with a fresh window in the foreground; true when it was hidden.
+    bool PressHides(std::uint32_t mods, std::uint32_t vk) {
+        WinHandle w = desk.AddApp(u"Foreground");
+        desk.foreground = w;
+        form->WMHotKey(HotKeyLParam(mods, vk));
+        return !desk.Get(w).visible;
+    }
+};
+
+TEST_F(HotKeyTest, SuccessfulAssignMovesTheRowAndReleasesItsOldCombination) {
+    const int id = HotKeys[0].HotKeyId;
+    form->BtnSetHideKey.SetEnabled(true);
+    form->hkHideWindow.SetHotKey(kF5);
+    form->BtnSetHideKey.Click();
+
+    EXPECT_EQ(form->StatusBar1.PanelText(), u"Hotkey set successfully.");
+    EXPECT_TRUE(app.warnings.empty());
+    EXPECT_EQ(Row(0), (Snapshot{0, kF5, id}));
+    EXPECT_EQ(Holding(0, kF5), 1);
+    EXPECT_EQ(Holding(0, kF4), 0) << "the old combination is released";
+    EXPECT_EQ(Stored(u"keyHideWindow"), u"F5");
+    EXPECT_TRUE(form->BtnSetHideKey.Enabled());
+    EXPECT_FALSE(PressHides(0, kF4));
+    EXPECT_TRUE(PressHides(0, kF5));
+
+    // The released combination is free for another row.
+    form->hkTrayWindow.SetHotKey(kF4);
+    form->BtnSetTrayHotkey.Click();
+    EXPECT_TRUE(app.warnings.empty());
+    EXPECT_EQ(HotKeys[1].VirtualKey, kF4);
+    EXPECT_EQ(Stored(u"keyPutToTray"), u"F4");
+    EXPECT_EQ(Holding(0, kF3), 0);
+}
+
+TEST_F(HotKeyTest, FailedAssignWarnsAndKeepsThePreviousCombinationWorking) {
+    fp.hotkeys.takenElsewhere.insert({2, 'A'});
+    struct Case {
+        const char* what;
+        std::uint16_t code;
+    } cases[] = {{"taken by another program", 0x4000 | 'A'}, {"held by another row", kF3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.warnings.clear();
+        const auto registered = Registered();
+        const Snapshot rows[3] = {Row(0), Row(1), Row(2)};
+
+        form->BtnSetHideKey.SetEnabled(true);
+        form->hkHideWindow.SetHotKey(c.code);
+        form->BtnSetHideKey.Click();
+
+        EXPECT_EQ(app.warnings, std::vector<Text>{MsgHotKeyFailed});
+        EXPECT_TRUE(form->StatusBar1.PanelText().empty());
+        EXPECT_EQ(Registered(), registered);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(Row(i), rows[i]) << i;
+        EXPECT_EQ(Stored(u"keyHideWindow"), u"F4");
+        EXPECT_EQ(form->hkHideWindow.HotKey(), c.code) << "the editor keeps what was typed";
+        EXPECT_TRUE(form->BtnSetHideKey.Enabled());
+        EXPECT_TRUE(PressHides(0, kF4)) << "the old combination still works";
+    }
+    EXPECT_TRUE(app.boxes.empty());
+}
+
+TEST_F(HotKeyTest, AssigningTheCombinationARowAlreadyHoldsSucceeds) {
+    const auto registered = Registered();
+    form->hkAppMenu.SetHotKey(kF2);
+    form->BtnSetAppMenuKey.Click();
+    EXPECT_TRUE(app.warnings.empty());
+    EXPECT_EQ(form->StatusBar1.PanelText(), MsgHotKeySet);
+    EXPECT_EQ(Registered(), registered);
+    EXPECT_EQ(Holding(0, kF2), 1);
+    EXPECT_EQ(Stored(u"keyAppMenu"), u"F2");
+}
+
+TEST_F(MainFormTest, RowThatFailedAtStartIsAssignedOnceItsKeyIsFree) {
+    fp.hotkeys.takenElsewhere.insert({0, kF4});
+    form->FormCreate();
+    fp.hotkeys.takenElsewhere.clear();
+    form->hkHideWindow.SetHotKey(kF4);
+    form->BtnSetHideKey.Click();
+    EXPECT_TRUE(app.warnings.empty());
+    EXPECT_EQ(HotKeys[0].VirtualKey, kF4);
+    EXPECT_NE(HotKeys[0].HotKeyId, 0);
+    EXPECT_TRUE(fp.hotkeys.IsRegistered(0, kF4));
+    EXPECT_EQ(Stored(u"keyHideWindow"), u"F4");
+}
+
+TEST_F(HotKeyTest, RowZeroHidesTheForegroundWindowAndRemembersIt) {
+    WinHandle w = desk.AddApp(u"Editor");
+    desk.foreground = w;
+    form->WMHotKey(HotKeyLParam(0, kF4));
+    EXPECT_FALSE(desk.Get(w).visible);
+    ASSERT_EQ(HiddenWindows.Count(), 1);
+    EXPECT_EQ(HiddenWindows.Items(0).Handle, w);
+    EXPECT_TRUE(fp.notifyIcons.icons.empty());
+    EXPECT_TRUE(menu.points.empty());
+}
+
+TEST_F(HotKeyTest, RowOneHidesTheForegroundWindowToAnIconOwnedByTheForm) {
+    WinHandle w = desk.AddApp(u"Player", 0x77);
+    desk.foreground = w;
+    form->WMHotKey(HotKeyLParam(0, kF3));
+    EXPECT_FALSE(desk.Get(w).visible);
+    EXPECT_EQ(HiddenWindows.Count(), 1);
+    ASSERT_TRUE(fp.notifyIcons.Has(formPeer.handle, w));
+    EXPECT_EQ(fp.notifyIcons.icons.at({formPeer.handle, w}).icon, 0x77u);
+    EXPECT_TRUE(menu.points.empty());
+}
+
+TEST_F(MainFormTest, RowTwoOpensTheRebuiltMenuAtTheWorkAreaSizeEvenWithoutTheTrayIcon) {
+    fp.registry.PutDword(kKey, u"SystemTray", 0);
+    form->FormCreate();
+    ASSERT_FALSE(form->TrayIcon1.Visible());
+    desk.workArea = {40, 0, 840, 560};
+    WinHandle w = desk.AddApp(u"Notes");
+    const int visibleHeader = IndexOf(form->PmnuVisibledWindows);
+    menu.choose = visibleHeader + 1;  // the window item, once the menu is rebuilt
+
+    form->WMHotKey(HotKeyLParam(0, kF2));
+    ASSERT_EQ(menu.points.size(), 1u);
+    EXPECT_EQ(menu.points[0], (Point{800, 560}));
+    ASSERT_GT(menu.shown[0].size(), static_cast<std::size_t>(visibleHeader + 1));
+    EXPECT_EQ(menu.shown[0][visibleHeader + 1], u"Notes");
+    EXPECT_FALSE(desk.Get(w).visible) << "the chosen item ran";
+}
+
+TEST_F(HotKeyTest, EveryMatchingRowActsOnItsOwn) {
+    HotKeys[2].KeyModifiers = HotKeys[0].KeyModifiers;
+    HotKeys[2].VirtualKey = HotKeys[0].VirtualKey;
+    WinHandle w = desk.AddApp(u"Both");
+    desk.foreground = w;
+    form->WMHotKey(HotKeyLParam(0, kF4));
+    EXPECT_FALSE(desk.Get(w).visible);
+    ASSERT_EQ(menu.shown.size(), 1u);
+    const auto& shown = menu.shown[0];
+    const int hiddenHeader = IndexOf(form->PmnuInvisibledWindows);
+    ASSERT_GT(shown.size(), static_cast<std::size_t>(hiddenHeader + 1));
+    EXPECT_EQ(shown[hiddenHeader + 1], u"Both") << "row 0 ran before row 2 opened the menu";
+}
+
+TEST_F(HotKeyTest, CombinationsMatchingNoRowDoNothing) {
+    const std::int64_t lParams[] = {
+        HotKeyLParam(2, kF4),  // right key, other modifiers
+        HotKeyLParam(0, kF5),  // a key no row holds
+        HotKeyLParam(0, 0),    // no row was left unregistered, so nothing holds key 0
+        HotKeyLParam(4, kF2),
+    };
+    WinHandle w = desk.AddApp(u"Untouched");
+    desk.foreground = w;
+    for (std::int64_t lp : lParams) form->WMHotKey(lp);
+    EXPECT_TRUE(desk.Get(w).visible);
+    EXPECT_EQ(HiddenWindows.Count(), 0);
+    EXPECT_TRUE(fp.notifyIcons.icons.empty());
+    EXPECT_TRUE(menu.points.empty());
+    EXPECT_TRUE(app.boxes.empty());
+}
+
+TEST_F(HotKeyTest, PressAfterAnAssignFollowsTheNewCombinationWithModifiers) {
+    form->hkTrayWindow.SetHotKey(0x2000 | 0x8000 | 'T');  // Shift+Alt+T
+    form->BtnSetTrayHotkey.Click();
+    ASSERT_TRUE(app.warnings.empty());
+    EXPECT_EQ(HotKeys[1].KeyModifiers, 4 | 1);
+    EXPECT_EQ(Stored(u"keyPutToTray"), u"Shift+Alt+T");
+    WinHandle w = desk.AddApp(u"Chat");
+    desk.foreground = w;
+    form->WMHotKey(HotKeyLParam(5, 'T'));
+    EXPECT_TRUE(fp.notifyIcons.Has(formPeer.handle, w));
+}
+
+}  // namespace
+}  // namespace oxm::test

@@ -1,0 +1,227 @@
+// The tray menu: its window sections, their items and commands, and the toggles.
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "MainFormFixture.h"
+
+namespace oxm::test {
+namespace {
+
+Text Decimal(std::uint32_t v) {
+    std::string s = std::to_string(v);
+    return Text(s.begin(), s.end());
+}
+
+class TrayMenuTest : public MainFormTest {
+protected:
+    void Open() { form->pmnuTray.Popup(0, 0); }
+    std::vector<ui::TMenuItem*> VisibleSection() { return Section(form->PmnuVisibledWindows); }
+    std::vector<ui::TMenuItem*> HiddenSection() { return Section(form->PmnuInvisibledWindows); }
+};
+
+TEST_F(TrayMenuTest, SectionsListTheirCataloguesInReverseBetweenTheFixedItems) {
+    WinHandle a = desk.AddApp(u"A"), b = desk.AddApp(u"B"), c = desk.AddApp(u"C");
+    desk.AddApp(u"Visible 1");
+    desk.AddApp(u"Visible 2");
+    HideWindow(a, true);
+    HideWindow(b, true);
+    HideWindow(c, true);
+    Open();
+
+    std::vector<Text> visibleCatalogue;
+    for (int i = VisibleWindows.Count() - 1; i >= 0; --i) visibleCatalogue.push_back(VisibleWindows.Items(i).Caption);
+    ASSERT_EQ(visibleCatalogue.size(), 2u);
+    EXPECT_EQ(Captions(VisibleSection()), visibleCatalogue);
+    EXPECT_EQ(Captions(HiddenSection()), (std::vector<Text>{u"C", u"B", u"A"}));
+
+    std::vector<Text> all;
+    for (int i = 0; i < form->pmnuTray.Items.Count(); ++i) all.push_back(Tray(i).Caption);
+    const std::vector<Text> expected = {u"Show/Hide All Windows",
+                                        u"Show/Hide Desktop Icons",
+                                        u"Show/Hide Task Bar",
+                                        u"-",
+                                        u"-- Visibled Windows List  (click to hide) --",
+                                        visibleCatalogue[0],
+                                        visibleCatalogue[1],
+                                        u"-- Invisibled Windows List  (click to show) --",
+                                        u"C",
+                                        u"B",
+                                        u"A",
+                                        u"-",
+                                        u"Show Main Window",
+                                        u"Exit Program"};
+    EXPECT_EQ(all, expected);
+    for (ui::TMenuItem* item : HiddenSection()) {
+        EXPECT_EQ(item->Tag, -1);
+        EXPECT_TRUE(item->Enabled);
+    }
+    EXPECT_EQ(HiddenSection()[0]->Hint, Decimal(c));
+    EXPECT_FALSE(form->PmnuVisibledWindows->Enabled);
+    EXPECT_FALSE(form->PmnuInvisibledWindows->Enabled);
+}
+
+TEST_F(TrayMenuTest, ReopeningRebuildsOneSetOfItemsAndOneImagePerIcon) {
+    desk.AddApp(u"Icon 1", 0x51);
+    desk.AddApp(u"No icon", 0);
+    desk.AddApp(u"Icon 2", 0x53);
+    WinHandle h = desk.AddApp(u"Hidden icon", 0x54);
+    HideWindow(h, true);
+    Open();
+    Open();
+
+    EXPECT_EQ(form->pmnuTray.Items.Count(), 9 + 4);
+    EXPECT_EQ(VisibleSection().size(), 3u);
+    ASSERT_EQ(HiddenSection().size(), 1u);
+    EXPECT_EQ(form->imglistWindowsIcon.Count(), 3);
+    const std::map<Text, IconHandle> icons = {
+        {u"Icon 1", 0x51}, {u"No icon", 0}, {u"Icon 2", 0x53}, {u"Hidden icon", 0x54}};
+    for (auto* item : VisibleSection()) {
+        SCOPED_TRACE(Narrow(item->Caption));
+        if (icons.at(item->Caption) == 0)
+            EXPECT_EQ(item->ImageIndex, -1);
+        else
+            EXPECT_EQ(form->imglistWindowsIcon.Icon(item->ImageIndex), icons.at(item->Caption));
+    }
+    EXPECT_EQ(HiddenSection()[0]->ImageIndex, 2) << "hidden images follow the visible ones";
+    EXPECT_EQ(form->imglistWindowsIcon.Icon(2), 0x54u);
+}
+
+TEST_F(TrayMenuTest, WindowHeldTwiceIsListedTwiceAndOneClickForgetsBothAndItsIcon) {
+    WinHandle w = desk.AddApp(u"Twice", 0x61);
+    HideWindowToTray(w, formPeer.handle);
+    desk.Get(w).visible = true;  // its own program showed it again
+    HideWindow(w, true);
+    Open();
+
+    auto hidden = HiddenSection();
+    ASSERT_EQ(hidden.size(), 2u);
+    EXPECT_EQ(hidden[0]->Hint, Decimal(w));
+    EXPECT_EQ(hidden[1]->Hint, Decimal(w));
+    hidden[1]->Click();
+    EXPECT_TRUE(desk.Get(w).visible);
+    EXPECT_EQ(HiddenWindows.Count(), 0);
+    EXPECT_FALSE(fp.notifyIcons.Has(formPeer.handle, w));
+
+    Open();
+    EXPECT_TRUE(HiddenSection().empty());
+    EXPECT_EQ(IndexOf(form->N1), IndexOf(form->PmnuInvisibledWindows) + 1);
+}
+
+TEST_F(TrayMenuTest, HandleWithItsHighBitSetRoundTripsThroughTheHint) {
+    const WinHandle w = 0x80001230;
+    desk.Add({.handle = w, .title = u"High"});
+    Open();
+    ASSERT_EQ(VisibleSection().size(), 1u);
+    EXPECT_EQ(VisibleSection()[0]->Hint, u"2147488304");
+    VisibleSection()[0]->Click();
+    EXPECT_FALSE(desk.Get(w).visible);
+    ASSERT_EQ(HiddenWindows.Count(), 1);
+    EXPECT_EQ(HiddenWindows.Items(0).Handle, w);
+
+    Open();
+    ASSERT_EQ(HiddenSection().size(), 1u);
+    HiddenSection()[0]->Click();
+    EXPECT_TRUE(desk.Get(w).visible);
+    EXPECT_EQ(HiddenWindows.Count(), 0);
+}
+
+TEST_F(TrayMenuTest, TitlesThatLookLikeMarkupStayLiteralItems) {
+    desk.AddApp(u"-");
+    desk.AddApp(u"Save & Quit");
+    Open();
+    auto items = VisibleSection();
+    ASSERT_EQ(items.size(), 2u);
+    std::sort(items.begin(), items.end(), [](auto* x, auto* y) { return x->Caption < y->Caption; });
+    EXPECT_EQ(items[0]->Caption, u"-");
+    EXPECT_FALSE(items[0]->IsSeparator());
+    EXPECT_EQ(items[1]->Caption, u"Save & Quit");
+    for (auto* i : items) EXPECT_TRUE(i->Literal);
+    EXPECT_TRUE(form->N1->IsSeparator());
+}
+
+TEST_F(TrayMenuTest, WithNoHiddenWindowsTheHiddenHeaderIsFollowedBySeparator) {
+    desk.AddApp(u"Visible");
+    Open();
+    EXPECT_EQ(VisibleSection().size(), 1u);
+    EXPECT_EQ(IndexOf(form->N1), IndexOf(form->PmnuInvisibledWindows) + 1);
+}
+
+TEST_F(TrayMenuTest, TogglesHideThenShowAndFlipTheirTag) {
+    WinHandle app1 = desk.AddApp(u"App 1"), app2 = desk.AddApp(u"App 2");
+    WinHandle progman = desk.Add({.title = u"Program Manager", .className = u"Progman"});
+    WinHandle taskbar = desk.Add({.title = u"", .className = u"Shell_TrayWnd"});
+    struct Case {
+        ui::TMenuItem* item;
+        std::vector<WinHandle> targets;
+    } cases[] = {{form->HideAllWindows1, {app1, app2}},
+                 {form->HideDesktopIcons1, {progman}},
+                 {form->HideTaskBar1, {taskbar}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.item->Caption));
+        ASSERT_EQ(c.item->Tag, 1);
+        c.item->Click();
+        EXPECT_EQ(c.item->Tag, 0);
+        for (WinHandle w : c.targets) EXPECT_FALSE(desk.Get(w).visible);
+        c.item->Click();
+        EXPECT_EQ(c.item->Tag, 1);
+        for (WinHandle w : c.targets) EXPECT_TRUE(desk.Get(w).visible);
+        EXPECT_EQ(HiddenWindows.Count(), 0);
+    }
+}
+
+TEST_F(TrayMenuTest, MissingShellWindowStillFlipsTheToggle) {
+    auto* item = form->HideDesktopIcons1;
+    item->Click();
+    EXPECT_EQ(item->Tag, 0);
+    item->Click();
+    EXPECT_EQ(item->Tag, 1);
+    EXPECT_TRUE(desk.placementsWritten.empty());
+}
+
+TEST_F(TrayMenuTest, ToggleWithAnyOtherTagDoesNothing) {
+    WinHandle w = desk.AddApp(u"App");
+    WinHandle progman = desk.Add({.title = u"Program Manager", .className = u"Progman"});
+    WinHandle taskbar = desk.Add({.title = u"", .className = u"Shell_TrayWnd"});
+    for (auto* item : {form->HideAllWindows1, form->HideDesktopIcons1, form->HideTaskBar1}) {
+        for (int tag : {2, -1, 7}) {
+            item->Tag = tag;
+            item->Click();
+            EXPECT_EQ(item->Tag, tag) << Narrow(item->Caption);
+        }
+    }
+    for (WinHandle h : {w, progman, taskbar}) EXPECT_TRUE(desk.Get(h).visible);
+    EXPECT_TRUE(desk.placementsWritten.empty());
+    EXPECT_EQ(HiddenWindows.Count(), 0);
+}
+
+TEST_F(TrayMenuTest, ShowMainWindowAndDoubleClickShowTheFormOnlyWhenHidden) {
+    const std::pair<const char*, std::function<void()>> triggers[] = {
+        {"Show Main Window", [&] { form->Donothing1->Click(); }},
+        {"double click", [&] { form->TrayIcon1.DoubleClick(); }},
+    };
+    for (auto& [what, trigger] : triggers) {
+        SCOPED_TRACE(what);
+        formPeer.visible = false;
+        formPeer.shows = 0;
+        trigger();
+        EXPECT_EQ(formPeer.shows, 1);
+        EXPECT_TRUE(formPeer.visible);
+        trigger();
+        EXPECT_EQ(formPeer.shows, 1) << "a visible form is neither raised nor focused";
+    }
+}
+
+TEST_F(TrayMenuTest, RightClickOnTheIconOpensTheRebuiltMenuAtTheCursor) {
+    desk.AddApp(u"Listed");
+    form->TrayIcon1.RightButtonUp(-300, 700);
+    ASSERT_EQ(menu.points.size(), 1u);
+    EXPECT_EQ(menu.points[0], (Point{-300, 700}));
+    const auto& shown = menu.shown[0];
+    const auto header = static_cast<std::size_t>(IndexOf(form->PmnuVisibledWindows));
+    ASSERT_GT(shown.size(), header + 1);
+    EXPECT_EQ(shown[header + 1], u"Listed");
+}
+
+}  // namespace
+}  // namespace oxm::test
