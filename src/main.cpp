@@ -1,2 +1,61 @@
+// Oxmere: hides other programs' windows and shows them again, from the notification area.
 #include <windows.h>
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return 0; }
+
+#include <commctrl.h>
+
+#include "forms/FormMain.h"
+#include "forms/win32/MainWindow.h"
+#include "platform/win32/Convert.h"
+#include "platform/win32/ModulePath.h"
+#include "platform/win32/Win32Keyboard.h"
+#include "platform/win32/Win32Platform.h"
+#include "platform/win32/Win32Registry.h"
+#include "settings/uGlobal.h"
+#include "ui/Application.h"
+#include "ui/CommandLine.h"
+#include "ui/win32/Win32Ui.h"
+#include "windows/MyWindowsAPI.h"
+
+namespace {
+// One instance per logon session: no namespace prefix, so the name lives in the session's
+// local namespace.
+constexpr char16_t kSingleInstanceMutex[] = u"{6F1D2C84-93B7-4E0A-B5C2-7A4E19D3F0B6}";
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    using namespace oxm;
+    win32::Win32Registry registry;
+    win32::Win32Keyboard keyboard;
+    win32::Win32PlatformServices services;
+    services.SetRegistry(&registry);
+    services.SetKeyboard(&keyboard);
+    SetPlatform(services.MakePlatform());
+
+    const Text programPath = win32::ModuleFileName();
+    SetProgramPath(programPath);
+
+    // Initialise the application object.
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_BAR_CLASSES |
+                                              ICC_HOTKEY_CLASS | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&icc);
+    ui::TApplication& app = ui::Application();
+    app.Title = ui::TApplication::TitleFromProgramPath(programPath);
+
+    if (Sys().singleInstance->CreateMutexAlreadyExists(kSingleInstanceMutex)) return 0;
+
+    ui::win32::Win32Application appWindow(instance);
+    app.Peer = &appWindow;
+    SetApplicationWindow(win32::FromHwnd(appWindow.Hwnd()));
+    app.MainFormOnTaskBar = true;
+
+    {
+        TFrmOxmereMain form;
+        win32::MainWindow mainWindow(form, appWindow);
+        ui::Guarded([&] { form.FormCreate(); });
+
+        app.ShowMainForm = ui::ParamStr(win32::FromW(GetCommandLineW()), 1) != StartMinimizedSwitch;
+        app.Run();
+        app.Peer = nullptr;
+    }
+    return 0;
+}

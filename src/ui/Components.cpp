@@ -82,10 +82,12 @@ TMenuItem* Walk(TMenuItem& parent, int& remaining) {
 }
 }  // namespace
 
-TMenuItem* TPopupMenu::ItemAt(int flatIndex) {
-    if (flatIndex < 0) return nullptr;
-    return Walk(Items, flatIndex);
+TMenuItem* FlatItem(TMenuItem& root, int index) {
+    if (index < 0) return nullptr;
+    return Walk(root, index);
 }
+
+TMenuItem* TPopupMenu::ItemAt(int flatIndex) { return FlatItem(Items, flatIndex); }
 
 void TPopupMenu::Popup(int x, int y) {
     if (OnPopup) OnPopup();

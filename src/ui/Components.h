@@ -159,6 +159,9 @@ private:
     std::vector<std::unique_ptr<TMenuItem>> items_;
 };
 
+// The item at a depth-first position under root, or nullptr.
+TMenuItem* FlatItem(TMenuItem& root, int index);
+
 class TImageList;
 
 class ImageListPeer {

@@ -1,0 +1,343 @@
+#include "forms/win32/MainWindow.h"
+
+#include <commctrl.h>
+
+#include <functional>
+
+#include "forms/win32/AboutBox.h"
+#include "platform/win32/Convert.h"
+#include "windows/MyWindowsAPI.h"
+
+namespace oxm::win32 {
+
+namespace {
+constexpr UINT kMainMenuFirstId = 0x100;
+constexpr int kClientWidth = 303;
+constexpr int kClientHeight = 312;
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
+
+template <typename T>
+bool Is(const ui::TControl* c) {
+    return dynamic_cast<const T*>(c) != nullptr;
+}
+}  // namespace
+
+// Mirrors a component's state on its control.
+class MainWindow::ControlPeer : public ui::ControlPeer {
+public:
+    explicit ControlPeer(HWND hwnd) : hwnd_(hwnd) {}
+    void Sync(ui::TControl& c, ui::Prop what) override {
+        switch (what) {
+            case ui::Prop::Caption:
+                if (Is<ui::TStatusBar>(&c))
+                    SendMessageW(hwnd_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(W(c.Caption())));
+                else
+                    SetWindowTextW(hwnd_, W(c.Caption()));
+                break;
+            case ui::Prop::Enabled: EnableWindow(hwnd_, c.Enabled()); break;
+            case ui::Prop::Visible: ShowWindow(hwnd_, c.Visible() ? SW_SHOWNA : SW_HIDE); break;
+            case ui::Prop::Checked:
+                SendMessageW(hwnd_, BM_SETCHECK,
+                             static_cast<ui::TCheckBox&>(c).Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
+                break;
+            case ui::Prop::Value:
+                SendMessageW(hwnd_, HKM_SETHOTKEY, static_cast<ui::THotKey&>(c).RawValue(), 0);
+                break;
+            case ui::Prop::Bounds: break;  // the window lays its controls out itself
+        }
+    }
+    std::uint16_t ReadHotKeyRaw() override {
+        return static_cast<std::uint16_t>(SendMessageW(hwnd_, HKM_GETHOTKEY, 0, 0));
+    }
+
+private:
+    HWND hwnd_;
+};
+
+// A panel or a tab page: a plain window that passes its children's notifications on to the
+// form, and draws its bevel.
+class MainWindow::Container : public ui::win32::BaseWindow {
+public:
+    Container(HWND parent, bool topBevel) : topBevel_(topBevel) {
+        Register(L"OxmerePanel");
+        Create(L"OxmerePanel", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, 0,
+               0, 0, 0, parent, nullptr);
+    }
+
+protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override {
+        switch (msg) {
+            case WM_COMMAND:
+            case WM_NOTIFY:
+            case WM_CTLCOLORSTATIC:
+            case WM_CTLCOLORBTN:
+                return SendMessageW(GetAncestor(hwnd_, GA_ROOT), msg, wp, lp);
+            case WM_PAINT: {
+                PAINTSTRUCT ps;
+                HDC dc = BeginPaint(hwnd_, &ps);
+                if (topBevel_) {
+                    RECT r;
+                    GetClientRect(hwnd_, &r);
+                    DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_TOP);
+                }
+                EndPaint(hwnd_, &ps);
+                return 0;
+            }
+            default:
+                return BaseWindow::HandleMessage(msg, wp, lp);
+        }
+    }
+
+private:
+    bool topBevel_;
+};
+
+MainWindow::MainWindow(TFrmOxmereMain& form, ui::win32::Win32Application& app) : form_(form), app_(app) {
+    Register(L"TFrmOxmereMain", app.ProgramIcon(32));
+    menu_.reset(ui::win32::BuildMenu(form_.st, false, kMainMenuFirstId, false));
+    Create(L"TFrmOxmereMain", W(form_.Caption), kStyle, kExStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+           kClientWidth, kClientHeight, nullptr, menu_.get());
+    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(app.ProgramIcon(32)));
+    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(app.ProgramIcon(16)));
+    dpi_ = GetDpiForWindow(hwnd_);
+    if (dpi_ == 0) dpi_ = 96;
+    form_.Peer = this;
+    CreateControls();
+    Layout();
+    images_ = std::make_unique<ui::win32::Win32ImageList>(Scale(16));
+    form_.imglistWindowsIcon.Peer = images_.get();
+    form_.pmnuTray.Peer = &app_.Menus();
+    app_.BindTrayIcon(form_.TrayIcon1);
+    app_.DialogWindows.push_back(hwnd_);
+    app_.ShowMainForm = [this] { ShowForm(); };
+    form_.ShowAboutBox = [this] { oxm::win32::ShowAboutBox(hwnd_, app_.Hwnd()); };
+}
+
+MainWindow::~MainWindow() {
+    form_.Peer = nullptr;
+    form_.imglistWindowsIcon.Peer = nullptr;
+    form_.pmnuTray.Peer = nullptr;
+    for (auto* c : form_.Controls) c->Peer = nullptr;
+}
+
+void MainWindow::CreateControls() {
+    for (ui::TControl* c : form_.Controls) {
+        // Group boxes are drawn, not parents: their contents live on the group box's own parent.
+        const ui::TControl* parent = c->Parent;
+        while (parent && Is<ui::TGroupBox>(parent)) parent = parent->Parent;
+        HWND parentWindow = parent ? windows_.at(parent) : hwnd_;
+        HWND w = nullptr;
+        const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+        if (Is<ui::TPanel>(c)) {
+            const bool bevel = c == &form_.Panel2;
+            containers_.push_back(std::make_unique<Container>(parentWindow, bevel));
+            w = containers_.back()->Hwnd();
+        } else if (Is<ui::TPageControl>(c)) {
+            w = CreateWindowExW(0, WC_TABCONTROLW, L"", child | WS_TABSTOP, 0, 0, 0, 0, parentWindow,
+                                nullptr, app_.Instance(), nullptr);
+        } else if (Is<ui::TGroupBox>(c)) {
+            w = CreateWindowExW(0, L"BUTTON", W(c->Caption()), child | BS_GROUPBOX, 0, 0, 0, 0,
+                                parentWindow, nullptr, app_.Instance(), nullptr);
+        } else if (Is<ui::THotKey>(c)) {
+            w = CreateWindowExW(0, HOTKEY_CLASSW, L"", child | WS_TABSTOP, 0, 0, 0, 0, parentWindow,
+                                nullptr, app_.Instance(), nullptr);
+            // No modifier, or Shift alone, is replaced by the key alone.
+            SendMessageW(w, HKM_SETRULES, HKCOMB_NONE | HKCOMB_S, MAKELPARAM(0, 0));
+        } else if (Is<ui::TCheckBox>(c)) {
+            w = CreateWindowExW(0, L"BUTTON", W(c->Caption()), child | WS_TABSTOP | BS_CHECKBOX, 0, 0,
+                                0, 0, parentWindow, nullptr, app_.Instance(), nullptr);
+        } else if (Is<ui::TButton>(c)) {
+            w = CreateWindowExW(0, L"BUTTON", W(c->Caption()), child | WS_TABSTOP | BS_PUSHBUTTON, 0,
+                                0, 0, 0, parentWindow, nullptr, app_.Instance(), nullptr);
+        } else if (Is<ui::TStatusBar>(c)) {
+            w = CreateWindowExW(0, STATUSCLASSNAMEW, L"", child, 0, 0, 0, 0, parentWindow, nullptr,
+                                app_.Instance(), nullptr);
+            int parts[] = {-1};
+            SendMessageW(w, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(parts));
+        }
+        if (!w) continue;
+        // Later controls above earlier ones: contents over their group boxes and pages.
+        SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        windows_[c] = w;
+        controls_[w] = c;
+        peers_.push_back(std::make_unique<ControlPeer>(w));
+        c->Peer = peers_.back().get();
+        c->Peer->Sync(*c, ui::Prop::Enabled);
+        if (auto* hk = dynamic_cast<ui::THotKey*>(c)) c->Peer->Sync(*hk, ui::Prop::Value);
+        if (auto* cb = dynamic_cast<ui::TCheckBox*>(c)) c->Peer->Sync(*cb, ui::Prop::Checked);
+    }
+    HWND tab = windows_.at(&form_.PageControl1);
+    for (ui::TControl* page : form_.PageControl1.Pages) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        std::wstring text(page->Caption().begin(), page->Caption().end());
+        item.pszText = text.data();
+        SendMessageW(tab, TCM_INSERTITEMW, SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0),
+                     reinterpret_cast<LPARAM>(&item));
+    }
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0,
+                               0, 0, hwnd_, nullptr, app_.Instance(), nullptr);
+    for (ui::THotKey* hk : {&form_.hkHideWindow, &form_.hkTrayWindow, &form_.hkAppMenu}) {
+        TTTOOLINFOW ti{};
+        ti.cbSize = sizeof(ti);
+        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        ti.hwnd = hwnd_;
+        ti.uId = reinterpret_cast<UINT_PTR>(windows_.at(hk));
+        std::wstring hint(hk->Hint.begin(), hk->Hint.end());
+        ti.lpszText = hint.data();
+        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+    SelectPage(form_.PageControl1.ActivePage);
+}
+
+void MainWindow::Layout() {
+    font_.reset(CreateFontW(-Scale(11), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                            DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
+    RECT frame{0, 0, Scale(kClientWidth), Scale(kClientHeight)};
+    AdjustWindowRectExForDpi(&frame, kStyle, TRUE, kExStyle, dpi_);
+    SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    HWND tab = windows_.at(&form_.PageControl1);
+    for (ui::TControl* c : form_.Controls) {
+        auto it = windows_.find(c);
+        if (it == windows_.end()) continue;
+        SendMessageW(it->second, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+        Rect b = c->Bounds();
+        int x = b.left, y = b.top, w = b.right - b.left, h = b.bottom - b.top;
+        for (const ui::TControl* p = c->Parent; p && Is<ui::TGroupBox>(p); p = p->Parent) {
+            x += p->Bounds().left;
+            y += p->Bounds().top;
+        }
+        if (c->Parent == &form_.PageControl1) {
+            // A page is a child of the tab control and fills its display area: inside its
+            // border, under its tabs.
+            const Rect tb = form_.PageControl1.Bounds();
+            RECT item{};
+            SendMessageW(tab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+            const int border = Scale(2);
+            MoveWindow(it->second, border, item.bottom + border,
+                       Scale(tb.right - tb.left) - 2 * border,
+                       Scale(tb.bottom - tb.top) - item.bottom - 2 * border, TRUE);
+            continue;
+        }
+        if (Is<ui::TStatusBar>(c)) {
+            SendMessageW(it->second, WM_SIZE, 0, 0);  // docks itself to the bottom
+            continue;
+        }
+        MoveWindow(it->second, Scale(x), Scale(y), Scale(w), Scale(h), TRUE);
+    }
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void MainWindow::SelectPage(int index) {
+    form_.PageControl1.ActivePage = index;
+    SendMessageW(windows_.at(&form_.PageControl1), TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    for (std::size_t i = 0; i < form_.PageControl1.Pages.size(); ++i)
+        ShowWindow(windows_.at(form_.PageControl1.Pages[i]),
+                   static_cast<int>(i) == index ? SW_SHOWNA : SW_HIDE);
+}
+
+HWND MainWindow::ControlWindow(const ui::TControl& c) const {
+    auto it = windows_.find(&c);
+    return it == windows_.end() ? nullptr : it->second;
+}
+
+WinHandle MainWindow::Handle() { return FromHwnd(hwnd_); }
+bool MainWindow::IsVisible() { return IsWindowVisible(hwnd_) != FALSE; }
+
+void MainWindow::ShowForm() {
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        RECT r;
+        GetWindowRect(hwnd_, &r);
+        MONITORINFO mi{sizeof(mi)};
+        GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &mi);
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        SetWindowPos(hwnd_, nullptr, mi.rcMonitor.left + (mi.rcMonitor.right - mi.rcMonitor.left - w) / 2,
+                     mi.rcMonitor.top + (mi.rcMonitor.bottom - mi.rcMonitor.top - h) / 2, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ShowWindow(hwnd_, SW_SHOW);
+    SetForegroundWindow(hwnd_);
+    HWND focus = GetFocus();
+    if (!focus || GetAncestor(focus, GA_ROOT) != hwnd_) {
+        HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+        SetFocus(first ? first : hwnd_);
+    }
+}
+
+void MainWindow::HideForm() { ShowWindow(hwnd_, SW_HIDE); }
+
+void MainWindow::SetCaption(const Text& caption) { SetWindowTextW(hwnd_, W(caption)); }
+
+LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_COMMAND: {
+            HWND from = reinterpret_cast<HWND>(lp);
+            if (!from) {
+                const UINT id = LOWORD(wp);
+                if (id >= kMainMenuFirstId)
+                    if (ui::TMenuItem* item = ui::FlatItem(form_.st, static_cast<int>(id - kMainMenuFirstId)))
+                        item->Click();
+                return 0;
+            }
+            auto it = controls_.find(from);
+            if (it == controls_.end()) break;
+            ui::TControl* c = it->second;
+            const UINT code = HIWORD(wp);
+            if (auto* hk = dynamic_cast<ui::THotKey*>(c); hk && code == EN_CHANGE) {
+                hk->Change();
+            } else if (auto* cb = dynamic_cast<ui::TCheckBox*>(c); cb && code == BN_CLICKED) {
+                cb->SetChecked(!cb->Checked());
+            } else if (auto* b = dynamic_cast<ui::TButton*>(c); b && code == BN_CLICKED) {
+                b->Click();
+            }
+            return 0;
+        }
+        case WM_NOTIFY: {
+            auto* hdr = reinterpret_cast<NMHDR*>(lp);
+            if (hdr->hwndFrom == windows_.at(&form_.PageControl1) && hdr->code == TCN_SELCHANGE)
+                SelectPage(static_cast<int>(SendMessageW(hdr->hwndFrom, TCM_GETCURSEL, 0, 0)));
+            return 0;
+        }
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN: {
+            HDC dc = reinterpret_cast<HDC>(wp);
+            SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+        }
+        case WM_SHOWWINDOW:
+            if (wp) form_.FormShow();
+            break;
+        case WM_CLOSE: {
+            bool canClose = true;
+            form_.FormCloseQuery(canClose);
+            if (canClose) DestroyWindow(hwnd_);
+            return 0;
+        }
+        case WM_QUERYENDSESSION:
+            return form_.WMQueryEndSession();
+        case WM_HOTKEY:
+            form_.WMHotKey(static_cast<std::int64_t>(lp));
+            return 0;
+        case WM_DPICHANGED: {
+            dpi_ = HIWORD(wp);
+            const RECT* suggested = reinterpret_cast<RECT*>(lp);
+            SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            Layout();
+            return 0;
+        }
+        default:
+            if (msg == WM_WINDOWTRAYICON) {
+                form_.WMWindowTrayIcon(static_cast<std::uint64_t>(wp), static_cast<std::int64_t>(lp));
+                return 0;
+            }
+            break;
+    }
+    return BaseWindow::HandleMessage(msg, wp, lp);
+}
+
+}  // namespace oxm::win32

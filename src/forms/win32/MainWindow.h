@@ -1,0 +1,55 @@
+#pragma once
+// The main form's real window: class TFrmOxmereMain, its controls at the layout's geometry
+// scaled to the window's DPI, and the messages that reach the program from outside.
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "forms/FormMain.h"
+#include "platform/win32/Handles.h"
+#include "ui/win32/Win32Ui.h"
+
+namespace oxm::win32 {
+
+class MainWindow : public ui::win32::BaseWindow, public FormPeer {
+public:
+    MainWindow(TFrmOxmereMain& form, ui::win32::Win32Application& app);
+    ~MainWindow() override;
+
+    // FormPeer
+    WinHandle Handle() override;
+    bool IsVisible() override;
+    void ShowForm() override;
+    void HideForm() override;
+    void SetCaption(const Text& caption) override;
+
+    HWND ControlWindow(const ui::TControl& c) const;
+
+protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+private:
+    class ControlPeer;
+    class Container;
+    void CreateControls();
+    void Layout();
+    void SelectPage(int index);
+    int Scale(int v) const { return MulDiv(v, static_cast<int>(dpi_), 96); }
+
+    TFrmOxmereMain& form_;
+    ui::win32::Win32Application& app_;
+    UINT dpi_ = 96;
+    bool shownOnce_ = false;
+    UniqueHmenu menu_;
+    UniqueHfont font_;
+    HWND tooltip_ = nullptr;
+    std::map<const ui::TControl*, HWND> windows_;
+    std::map<HWND, ui::TControl*> controls_;
+    std::vector<std::unique_ptr<ControlPeer>> peers_;
+    std::vector<std::unique_ptr<Container>> containers_;
+    std::unique_ptr<ui::win32::Win32ImageList> images_;
+};
+
+}  // namespace oxm::win32

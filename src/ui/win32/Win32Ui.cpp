@@ -1,0 +1,340 @@
+#include "ui/win32/Win32Ui.h"
+
+#include <shellapi.h>
+
+#include "platform/Platform.h"
+#include "platform/win32/Convert.h"
+
+using oxm::win32::FromHwnd;
+using oxm::win32::FromW;
+using oxm::win32::ToHicon;
+using oxm::win32::W;
+
+namespace oxm::ui::win32 {
+
+// ---- BaseWindow ----------------------------------------------------------------------------
+
+BaseWindow::~BaseWindow() {
+    if (hwnd_) {
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
+    }
+}
+
+void BaseWindow::Register(const wchar_t* className, HICON icon, UINT style, HBRUSH background) {
+    WNDCLASSEXW wc{sizeof(wc)};
+    if (GetClassInfoExW(GetModuleHandleW(nullptr), className, &wc)) return;
+    wc = WNDCLASSEXW{sizeof(wc)};
+    wc.style = style;
+    wc.lpfnWndProc = &BaseWindow::Procedure;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hIcon = icon;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = background;
+    wc.lpszClassName = className;
+    RegisterClassExW(&wc);
+}
+
+HWND BaseWindow::Create(const wchar_t* className, const wchar_t* title, DWORD style, DWORD exStyle,
+                        int x, int y, int w, int h, HWND parent, HMENU menu) {
+    return CreateWindowExW(exStyle, className, title, style, x, y, w, h, parent, menu,
+                           GetModuleHandleW(nullptr), this);
+}
+
+LRESULT BaseWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+LRESULT CALLBACK BaseWindow::Procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    BaseWindow* self = nullptr;
+    if (msg == WM_NCCREATE) {
+        self = static_cast<BaseWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    } else {
+        self = reinterpret_cast<BaseWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    }
+    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+    LRESULT result = 0;
+    bool handled = false;
+    Guarded([&] {
+        result = self->HandleMessage(msg, wp, lp);
+        handled = true;
+    });
+    if (!handled) result = DefWindowProcW(hwnd, msg, wp, lp);
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        self->hwnd_ = nullptr;
+    }
+    return result;
+}
+
+// ---- image list ------------------------------------------------------------------------------
+
+Win32ImageList::Win32ImageList(int size) : size_(size) {
+    list_ = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 16, 16);
+}
+
+Win32ImageList::~Win32ImageList() {
+    if (list_) ImageList_Destroy(list_);
+}
+
+void Win32ImageList::Clear() { ImageList_RemoveAll(list_); }
+
+int Win32ImageList::AddIcon(IconHandle icon) {
+    if (!list_ || icon == 0) return -1;
+    return ImageList_ReplaceIcon(list_, -1, ToHicon(icon));
+}
+
+// ---- menus -----------------------------------------------------------------------------------
+
+namespace {
+std::wstring MenuText(const TMenuItem& item) {
+    std::wstring text;
+    for (char16_t c : item.Caption) {
+        // A window title is shown as it stands: an ampersand is not an accelerator.
+        if (item.Literal && c == u'&') text.push_back(L'&');
+        text.push_back(static_cast<wchar_t>(c));
+    }
+    return text;
+}
+
+void AppendItems(HMENU menu, TMenuItem& parent, UINT firstId, UINT& next, bool withImages) {
+    for (int i = 0; i < parent.Count(); ++i) {
+        TMenuItem& item = parent.Items(i);
+        const UINT id = firstId + next++;
+        if (item.IsSeparator()) {
+            AppendMenuW(menu, MF_SEPARATOR, id, nullptr);
+            continue;
+        }
+        std::wstring text = MenuText(item);
+        MENUITEMINFOW mii{sizeof(mii)};
+        mii.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_ID | MIIM_STATE;
+        mii.fType = MFT_STRING;
+        mii.wID = id;
+        mii.fState = item.Enabled ? MFS_ENABLED : MFS_GRAYED;
+        mii.dwTypeData = text.data();
+        if (item.Count() > 0) {
+            HMENU sub = CreatePopupMenu();
+            AppendItems(sub, item, firstId, next, withImages);
+            mii.fMask |= MIIM_SUBMENU;
+            mii.hSubMenu = sub;
+        }
+        if (withImages && item.ImageIndex >= 0) {
+            mii.fMask |= MIIM_BITMAP | MIIM_DATA;
+            mii.hbmpItem = HBMMENU_CALLBACK;
+            mii.dwItemData = static_cast<ULONG_PTR>(item.ImageIndex) + 1;
+        }
+        InsertMenuItemW(menu, GetMenuItemCount(menu), TRUE, &mii);
+    }
+}
+}  // namespace
+
+HMENU BuildMenu(TMenuItem& root, bool popup, UINT firstId, bool withImages) {
+    HMENU menu = popup ? CreatePopupMenu() : CreateMenu();
+    UINT next = 0;
+    AppendItems(menu, root, firstId, next, withImages);
+    return menu;
+}
+
+int Win32Menu::Track(TPopupMenu& menu, int x, int y) {
+    constexpr UINT kFirstId = 1;
+    HMENU handle = BuildMenu(menu.Items, true, kFirstId, menu.Images != nullptr);
+    HWND owner = app_.Hwnd();
+    TPopupMenu* outer = std::exchange(menu_, &menu);
+    HMENU outerHandle = std::exchange(current_, handle);
+    // The menu only closes on a click elsewhere when its owner is in the foreground.
+    SetForegroundWindow(owner);
+    const UINT flags = TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY |
+                       (GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN : TPM_LEFTALIGN);
+    const int chosen = static_cast<int>(TrackPopupMenuEx(handle, flags, x, y, owner, nullptr));
+    PostMessageW(owner, WM_NULL, 0, 0);
+    menu_ = outer;
+    current_ = outerHandle;
+    DestroyMenu(handle);
+    return chosen >= static_cast<int>(kFirstId) ? chosen - static_cast<int>(kFirstId) : -1;
+}
+
+bool Win32Menu::Measure(MEASUREITEMSTRUCT* mis) {
+    if (mis->CtlType != ODT_MENU || !menu_) return false;
+    const int size = MulDiv(16, static_cast<int>(app_.Dpi()), 96);
+    mis->itemWidth = static_cast<UINT>(size);
+    mis->itemHeight = static_cast<UINT>(size);
+    return true;
+}
+
+bool Win32Menu::Draw(DRAWITEMSTRUCT* dis) {
+    if (dis->CtlType != ODT_MENU || !menu_ || !menu_->Images || dis->itemData == 0) return false;
+    auto* peer = dynamic_cast<Win32ImageList*>(menu_->Images->Peer);
+    if (!peer) return false;
+    const int index = static_cast<int>(dis->itemData) - 1;
+    const int size = peer->Size();
+    const int x = dis->rcItem.left;
+    const int y = dis->rcItem.top + (dis->rcItem.bottom - dis->rcItem.top - size) / 2;
+    // An icon drawn through the image list keeps its transparency on every system, where a
+    // 32-bit menu bitmap loses it on some.
+    HICON icon = ImageList_GetIcon(peer->Handle(), index, ILD_NORMAL);
+    if (icon) {
+        DrawIconEx(dis->hDC, x, y, icon, size, size, 0, nullptr, DI_NORMAL);
+        DestroyIcon(icon);
+    }
+    return true;
+}
+
+// ---- the program's own notification icon -----------------------------------------------------
+
+Win32TrayIcon::Win32TrayIcon(Win32Application& app, TTrayIcon& icon) : app_(app), icon_(icon) {
+    icon_.Peer = this;
+}
+
+Win32TrayIcon::~Win32TrayIcon() {
+    icon_.Peer = nullptr;
+    SetShown(false);
+}
+
+bool Win32TrayIcon::Add() {
+    NotifyIconRecord r;
+    r.owner = FromHwnd(app_.Hwnd());
+    r.id = Win32Application::kTrayIconId;
+    r.flags = kNIF_MESSAGE | kNIF_ICON | kNIF_TIP;
+    r.callbackMessage = Win32Application::kTrayCallback;
+    r.icon = icon_.Icon;
+    r.tip = icon_.Hint.substr(0, 127);
+    return Sys().notifyIcons->Add(r);
+}
+
+void Win32TrayIcon::SetShown(bool shown) {
+    wantShown_ = shown;
+    if (shown && !shown_) {
+        shown_ = Add();
+    } else if (!shown && shown_) {
+        NotifyIconRecord r;
+        r.owner = FromHwnd(app_.Hwnd());
+        r.id = Win32Application::kTrayIconId;
+        Sys().notifyIcons->Delete(r);
+        shown_ = false;
+    }
+}
+
+void Win32TrayIcon::OnTaskbarCreated() {
+    // The new taskbar knows no icons: add ours again if it is meant to be there.
+    shown_ = false;
+    if (wantShown_) shown_ = Add();
+}
+
+void Win32TrayIcon::BringApplicationForward() {
+    SetForegroundWindow(app_.Hwnd());
+    MSG msg;
+    // Let what is pending run before the menu's own loop starts.
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void Win32TrayIcon::OnCallback(LPARAM lp) {
+    switch (LOWORD(lp)) {
+        case WM_RBUTTONUP: {
+            POINT pt{};
+            GetCursorPos(&pt);
+            icon_.RightButtonUp(pt.x, pt.y);
+            break;
+        }
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDBLCLK:
+            icon_.DoubleClick();
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- application ---------------------------------------------------------------------------
+
+Win32Application::Win32Application(HINSTANCE instance) : instance_(instance) {
+    Register(L"TApplication", ProgramIcon(32));
+    taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
+    // A real top-level window, hidden, never shown: a message-only window would never hear
+    // "TaskbarCreated".
+    Create(L"TApplication", L"Oxmere", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+           WS_EX_TOOLWINDOW, 0, 0, 0, 0, nullptr, nullptr);
+}
+
+Win32Application::~Win32Application() { tray_.reset(); }
+
+HICON Win32Application::ProgramIcon(int size) const {
+    return static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, size, size, LR_SHARED));
+}
+
+UINT Win32Application::Dpi() const {
+    UINT dpi = hwnd_ ? GetDpiForWindow(hwnd_) : 0;
+    return dpi ? dpi : 96;
+}
+
+void Win32Application::BindTrayIcon(TTrayIcon& icon) {
+    icon.Icon = oxm::win32::FromHicon(ProgramIcon(GetSystemMetricsForDpi(SM_CXSMICON, Dpi())));
+    tray_ = std::make_unique<Win32TrayIcon>(*this, icon);
+}
+
+void Win32Application::PostQuit() { PostQuitMessage(0); }
+
+void PumpUntilQuit(const std::vector<HWND>& dialogWindows) {
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+        bool dialog = false;
+        for (HWND w : dialogWindows)
+            if (w == root) dialog = true;
+        if (dialog && IsDialogMessageW(root, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void Win32Application::RunLoop(bool showMainForm) {
+    if (showMainForm && ShowMainForm) Guarded([&] { ShowMainForm(); });
+    PumpUntilQuit(DialogWindows);
+}
+
+int Win32Application::ShowMessageBox(const Text& text, const Text& caption, std::uint32_t flags) {
+    HWND owner = GetActiveWindow();
+    return MessageBoxW(owner, W(text), W(caption), flags);
+}
+
+void Win32Application::ShowWarningDialog(const Text& text) {
+    HWND owner = GetActiveWindow();
+    MessageBoxW(owner, W(text), L"Warning", MB_OK | MB_ICONWARNING);
+}
+
+WinHandle Win32Application::ApplicationWindow() { return FromHwnd(hwnd_); }
+
+LRESULT Win32Application::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == taskbarCreated_ && taskbarCreated_ != 0) {
+        if (tray_) tray_->OnTaskbarCreated();
+        return 0;
+    }
+    switch (msg) {
+        case kTrayCallback:
+            if (tray_ && wp == kTrayIconId) tray_->OnCallback(lp);
+            return 0;
+        case WM_MEASUREITEM:
+            if (menus_.Measure(reinterpret_cast<MEASUREITEMSTRUCT*>(lp))) return TRUE;
+            break;
+        case WM_DRAWITEM:
+            if (menus_.Draw(reinterpret_cast<DRAWITEMSTRUCT*>(lp))) return TRUE;
+            break;
+        case WM_CLOSE:
+            return 0;  // never closed by anyone but the program
+        default:
+            break;
+    }
+    return BaseWindow::HandleMessage(msg, wp, lp);
+}
+
+}  // namespace oxm::ui::win32
