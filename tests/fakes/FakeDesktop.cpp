@@ -14,8 +14,9 @@ WinHandle FakeDesktop::Add(FakeWindow w) {
         w.handle = next_;
         next_ += 0x10;
     }
-    if (w.visible && w.placement.showCmd == SW_HIDE_) w.placement.showCmd = SW_SHOWNORMAL_;
-    if (!w.visible) w.placement.showCmd = SW_HIDE_;
+    // Like the real placement, the show command is the state the window is (or would be)
+    // shown in; it never reads SW_HIDE, hidden or not.
+    if (w.placement.showCmd == SW_HIDE_) w.placement.showCmd = SW_SHOWNORMAL_;
     windows_.insert(windows_.begin(), w);
     return w.handle;
 }
@@ -138,7 +139,7 @@ void FakeDesktop::EnumWindows(const std::function<bool(WinHandle)>& callback) {
 
 WinHandle FakeDesktop::FindByClass(const Text& className) {
     for (auto& f : windows_)
-        if (f.className == className && f.owner == 0) return f.handle;
+        if (f.className == className) return f.handle;  // owned windows are top-level too
     return 0;
 }
 

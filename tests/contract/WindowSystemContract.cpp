@@ -1,0 +1,289 @@
+// The window-system operations as the logic relies on them. The same cases run against the
+// simulated desktop natively and against real windows under Wine.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "contract/ContractEnv.h"
+#include "platform/Error.h"
+
+namespace oxm::contract {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+// A call that must not wait on a stuck thread returns well within this.
+constexpr auto kNoWaitBound = std::chrono::seconds(2);
+
+class WindowSystemContract : public ::testing::Test {
+protected:
+    std::unique_ptr<ContractEnv> env = MakeContractEnv();
+    Platform& sys = env->platform();
+    IWindowInspector& inspect = *sys.inspector;
+    IWindowPlacer& placer = *sys.placer;
+    IWindowEnumerator& enumerator = *sys.enumerator;
+
+    WinHandle Create(const WindowSpec& s) { return env->CreateTopLevel(s); }
+    WindowPlacement Placement(WinHandle w) {
+        WindowPlacement wp;
+        EXPECT_TRUE(placer.GetWindowPlacement(w, wp));
+        return wp;
+    }
+    std::vector<WinHandle> Enumerated() {
+        std::vector<WinHandle> all;
+        enumerator.EnumWindows([&](WinHandle h) {
+            all.push_back(h);
+            return true;
+        });
+        return all;
+    }
+};
+
+WindowSpec Titled(Text title) {
+    WindowSpec s;
+    s.title = std::move(title);
+    return s;
+}
+
+TEST_F(WindowSystemContract, ReadsOwnerVisibilityTitleAndClass) {
+    WinHandle app = Create(Titled(u"Ordinary app"));
+    struct Case {
+        const char* what;
+        WindowSpec spec;
+        bool ownedByApp;
+        bool visible;
+        Text title;
+        Text className;
+    };
+    WindowSpec dialog = Titled(u"Dialog");
+    dialog.className = u"OxmContractDialog";
+    WindowSpec untitled = Titled(u"");
+    WindowSpec progman = Titled(u"Program Manager");
+    WindowSpec trayLike = Titled(u"Anything");
+    trayLike.className = u"OxmContractTrayLike";
+    WindowSpec hidden = Titled(u"Hidden");
+    hidden.visible = false;
+    WindowSpec minimised = Titled(u"Minimised");
+    minimised.show = SW_SHOWMINIMIZED_;
+    Text longTitle(300, u'x');
+    longTitle[253] = u'y';
+    Text international = u"\u03A9mega \u2014 \u6771\u4EAC \U0001F600";
+    Case cases[] = {
+        {"owned dialog", [&] { dialog.owner = app; return dialog; }(), true, true, u"Dialog",
+         u"OxmContractDialog"},
+        {"untitled", untitled, false, true, u"", u"OxmContractWindow"},
+        {"desktop title", progman, false, true, u"Program Manager", u"OxmContractWindow"},
+        {"own class", trayLike, false, true, u"Anything", u"OxmContractTrayLike"},
+        {"hidden", hidden, false, false, u"Hidden", u"OxmContractWindow"},
+        {"minimised counts as visible", minimised, false, true, u"Minimised",
+         u"OxmContractWindow"},
+        {"long title cut at 254", Titled(longTitle), false, true, longTitle.substr(0, 254),
+         u"OxmContractWindow"},
+        {"UTF-16 title", Titled(international), false, true, international,
+         u"OxmContractWindow"},
+    };
+    // The simulated desktop has no class of its own: compare the class only where it was named.
+    bool ordinaryClassIsReal = inspect.ClassNameOf(app) == u"OxmContractWindow";
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WinHandle w = Create(c.spec);
+        EXPECT_TRUE(inspect.IsWindow(w));
+        EXPECT_EQ(inspect.IsWindowVisible(w), c.visible);
+        EXPECT_EQ(inspect.GetOwner(w), c.ownedByApp ? app : 0u);
+        EXPECT_EQ(inspect.WindowText(w), c.title);
+        if (!c.spec.className.empty() || ordinaryClassIsReal) {
+            EXPECT_EQ(inspect.ClassNameOf(w), c.className);
+        }
+    }
+    EXPECT_EQ(inspect.GetOwner(app), 0u);
+    EXPECT_TRUE(inspect.IsWindowVisible(app));
+}
+
+TEST_F(WindowSystemContract, DestroyedWindowReadsAsNothing) {
+    WinHandle w = Create(Titled(u"Short-lived"));
+    env->Destroy(w);
+    EXPECT_FALSE(inspect.IsWindow(w));
+    EXPECT_FALSE(inspect.IsWindowVisible(w));
+    EXPECT_EQ(inspect.GetOwner(w), 0u);
+    EXPECT_EQ(inspect.WindowText(w), u"");
+    EXPECT_FALSE(inspect.IsHung(w));
+    bool answered = true;
+    EXPECT_EQ(inspect.QueryIconMessage(w, 2, answered), 0u);
+    EXPECT_FALSE(answered);
+    WindowPlacement wp;
+    EXPECT_FALSE(placer.GetWindowPlacement(w, wp));
+    EXPECT_FALSE(placer.SetWindowPlacement(w, wp));
+    EXPECT_FALSE(inspect.IsWindow(0));
+}
+
+TEST_F(WindowSystemContract, EnumeratesEveryTopLevelWindowInZOrderUntilTold) {
+    WinHandle first = Create(Titled(u"First"));
+    WindowSpec hidden = Titled(u"Hidden");
+    hidden.visible = false;
+    WinHandle second = Create(hidden);
+    WindowSpec owned = Titled(u"Owned");
+    owned.owner = first;
+    WinHandle third = Create(owned);
+
+    auto all = Enumerated();
+    for (WinHandle w : {first, second, third})
+        EXPECT_EQ(std::count(all.begin(), all.end(), w), 1) << w;
+    // Created later means nearer the top.
+    auto pos = [&](WinHandle w) { return std::find(all.begin(), all.end(), w) - all.begin(); };
+    EXPECT_LT(pos(second), pos(first));
+
+    int calls = 0;
+    enumerator.EnumWindows([&](WinHandle) { return ++calls < 2; });
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(WindowSystemContract, ExceptionInCallbackStopsEnumerationAndReachesCaller) {
+    Create(Titled(u"One"));
+    Create(Titled(u"Two"));
+    int calls = 0;
+    EXPECT_THROW(enumerator.EnumWindows([&](WinHandle) -> bool {
+        ++calls;
+        throw AppError(u"boom");
+    }),
+                 AppError);
+    EXPECT_EQ(calls, 1);
+    // The enumerator is usable again afterwards.
+    EXPECT_GE(Enumerated().size(), 2u);
+}
+
+TEST_F(WindowSystemContract, FindsFirstWindowOfClassShownOrNot) {
+    WindowSpec s = Titled(u"Bar");
+    s.className = u"OxmContractFindMe";
+    s.visible = false;
+    WinHandle older = Create(s);
+    EXPECT_EQ(enumerator.FindByClass(u"OxmContractFindMe"), older);
+    WindowSpec owned = s;
+    owned.owner = Create(Titled(u"Owner"));
+    WinHandle newer = Create(owned);
+    EXPECT_EQ(enumerator.FindByClass(u"OxmContractFindMe"), newer);
+    EXPECT_EQ(enumerator.FindByClass(u"OxmContractNoSuchClass"), 0u);
+}
+
+TEST_F(WindowSystemContract, PlacementReportsStateAndNormalRectangle) {
+    struct Case {
+        std::uint32_t show;
+        bool visible;
+    };
+    for (Case c : {Case{SW_SHOWNORMAL_, true}, Case{SW_SHOWMINIMIZED_, true},
+                   Case{SW_SHOWMAXIMIZED_, true}, Case{SW_SHOWNORMAL_, false},
+                   Case{SW_SHOWMAXIMIZED_, false}}) {
+        SCOPED_TRACE(testing::Message() << "show " << c.show << " visible " << c.visible);
+        WindowSpec s = Titled(u"Placed");
+        s.show = c.show;
+        s.visible = c.visible;
+        s.normal = {70, 80, 470, 380};
+        WinHandle w = Create(s);
+        WindowPlacement wp = Placement(w);
+        // A hidden window reports the state it would be shown in, never SW_HIDE.
+        EXPECT_EQ(wp.showCmd, c.show);
+        EXPECT_EQ(wp.normalPosition, s.normal);
+    }
+}
+
+// Hiding through the placement keeps the state; showing normally restores the normal rectangle.
+TEST_F(WindowSystemContract, PlacementRoundTripHidesAndRestores) {
+    for (std::uint32_t state : {SW_SHOWMAXIMIZED_, SW_SHOWMINIMIZED_, SW_SHOWNORMAL_}) {
+        SCOPED_TRACE(testing::Message() << "state " << state);
+        WindowSpec s = Titled(u"Round trip");
+        s.show = state;
+        s.normal = {100, 90, 500, 400};
+        WinHandle w = Create(s);
+
+        WindowPlacement wp = Placement(w);
+        wp.showCmd = SW_HIDE_;
+        EXPECT_TRUE(placer.SetWindowPlacement(w, wp));
+        env->Pump();
+        EXPECT_FALSE(inspect.IsWindowVisible(w));
+        WindowPlacement hidden = Placement(w);
+        EXPECT_EQ(hidden.showCmd, state);
+        EXPECT_EQ(hidden.normalPosition, s.normal);
+
+        hidden.showCmd = SW_SHOWNORMAL_;
+        EXPECT_TRUE(placer.SetWindowPlacement(w, hidden));
+        env->Pump();
+        EXPECT_TRUE(inspect.IsWindowVisible(w));
+        WindowPlacement shown = Placement(w);
+        EXPECT_EQ(shown.showCmd, SW_SHOWNORMAL_);
+        EXPECT_EQ(shown.normalPosition, s.normal);
+    }
+}
+
+TEST_F(WindowSystemContract, IconsOfWindowAndClass) {
+    WindowSpec s = Titled(u"With icons");
+    s.smallIcon = env->MakeIcon();
+    s.bigIcon = env->MakeIcon();
+    s.classSmallIcon = env->MakeIcon();
+    s.classIcon = env->MakeIcon();
+    WinHandle w = Create(s);
+    struct Case {
+        int kind;
+        IconHandle expected;
+    };
+    for (Case c : {Case{2, s.smallIcon}, Case{0, s.smallIcon}, Case{1, s.bigIcon}}) {
+        bool answered = false;
+        EXPECT_EQ(inspect.QueryIconMessage(w, c.kind, answered), c.expected) << c.kind;
+        EXPECT_TRUE(answered);
+    }
+    EXPECT_EQ(inspect.GetClassIcon(w, true), s.classSmallIcon);
+    EXPECT_EQ(inspect.GetClassIcon(w, false), s.classIcon);
+
+    WinHandle bare = Create(Titled(u"No icons"));
+    for (int kind : {2, 0, 1}) {
+        bool answered = false;
+        EXPECT_EQ(inspect.QueryIconMessage(bare, kind, answered), 0u) << kind;
+        EXPECT_TRUE(answered);
+    }
+    EXPECT_EQ(inspect.GetClassIcon(bare, true), 0u);
+    EXPECT_EQ(inspect.GetClassIcon(bare, false), 0u);
+}
+
+// Nothing waits on a window whose thread does not read its messages; what was posted to it
+// runs once the thread wakes.
+TEST_F(WindowSystemContract, StuckWindowNeverBlocksTheCaller) {
+    WindowSpec s = Titled(u"Not responding");
+    s.smallIcon = env->MakeIcon();
+    WinHandle w = env->CreateBlockedWindow(s);
+    WinHandle fine = Create(Titled(u"Responding"));
+    EXPECT_FALSE(inspect.IsHung(fine));
+
+    auto start = Clock::now();
+    bool answered = true;
+    EXPECT_EQ(inspect.QueryIconMessage(w, 2, answered), 0u);
+    EXPECT_FALSE(answered);
+    EXPECT_LT(Clock::now() - start, kNoWaitBound);
+
+    start = Clock::now();
+    EXPECT_TRUE(inspect.IsHung(w));
+    EXPECT_LT(Clock::now() - start, kNoWaitBound);
+
+    start = Clock::now();
+    EXPECT_EQ(inspect.WindowText(w), u"Not responding");
+    EXPECT_TRUE(inspect.IsWindowVisible(w));
+    EXPECT_TRUE(placer.ShowWindowAsync(w, SW_HIDE_));
+    EXPECT_LT(Clock::now() - start, kNoWaitBound);
+    EXPECT_TRUE(inspect.IsWindowVisible(w));
+
+    env->Unblock(w);
+    EXPECT_TRUE(WaitFor(*env, [&] { return !inspect.IsWindowVisible(w); }));
+    EXPECT_TRUE(WaitFor(*env, [&] { return !inspect.IsHung(w); }));
+    EXPECT_EQ(inspect.QueryIconMessage(w, 2, answered), s.smallIcon);
+    EXPECT_TRUE(answered);
+}
+
+TEST_F(WindowSystemContract, ForegroundWindowAndWorkArea) {
+    WinHandle w = Create(Titled(u"Front"));
+    env->MakeForeground(w);
+    EXPECT_TRUE(WaitFor(*env, [&] { return sys.foreground->GetForegroundWindow() == w; }));
+    Rect r = sys.workArea->GetWorkArea();
+    EXPECT_LT(r.left, r.right);
+    EXPECT_LT(r.top, r.bottom);
+}
+
+}  // namespace
+}  // namespace oxm::contract
