@@ -34,6 +34,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w 2>/dev/null || true
 fi
 wineserver -p </dev/null >/dev/null 2>&1
+# The first Wine program of a server starts its helper processes (services, explorer), which
+# inherit its stdio and outlive it: start them here with null stdio, or a caller that reads a
+# test program's output through a pipe (ctest's test discovery) waits until it times out.
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 oxm_wine_stop() {
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true

@@ -1,0 +1,60 @@
+#include "platform/win32/Win32Registry.h"
+
+#include "platform/win32/Convert.h"
+#include "platform/win32/Handles.h"
+
+namespace oxm::win32 {
+namespace {
+
+class Win32RegKey : public IRegKey {
+public:
+    explicit Win32RegKey(UniqueHkey key) : key_(std::move(key)) {}
+
+    std::optional<RegValue> Query(const Text& name) override {
+        RegValue v;
+        DWORD type = 0;
+        DWORD size = 0;
+        LSTATUS rc = RegQueryValueExW(key_.get(), W(name), nullptr, &type, nullptr, &size);
+        // The value may grow between the two calls; ask again until the buffer is big enough.
+        for (;;) {
+            if (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA) return std::nullopt;
+            v.data.resize(size);
+            rc = RegQueryValueExW(key_.get(), W(name), nullptr, &type,
+                                  v.data.empty() ? nullptr : v.data.data(), &size);
+            if (rc == ERROR_SUCCESS) break;
+        }
+        v.data.resize(size);
+        v.type = type;
+        return v;
+    }
+
+    bool Set(const Text& name, const RegValue& value) override {
+        return RegSetValueExW(key_.get(), W(name), 0, value.type,
+                              value.data.empty() ? nullptr : value.data.data(),
+                              static_cast<DWORD>(value.data.size())) == ERROR_SUCCESS;
+    }
+
+    bool Delete(const Text& name) override {
+        return RegDeleteValueW(key_.get(), W(name)) == ERROR_SUCCESS;
+    }
+
+private:
+    UniqueHkey key_;
+};
+
+}  // namespace
+
+std::unique_ptr<IRegKey> Win32Registry::OpenCurrentUser(const Text& path, bool create) {
+    // The settings path ends in a backslash; the registry wants a plain subkey path.
+    Text subkey = path;
+    while (!subkey.empty() && subkey.back() == u'\\') subkey.pop_back();
+    HKEY raw = nullptr;
+    LSTATUS rc = create ? RegCreateKeyExW(HKEY_CURRENT_USER, W(subkey), 0, nullptr,
+                                          REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &raw,
+                                          nullptr)
+                        : RegOpenKeyExW(HKEY_CURRENT_USER, W(subkey), 0, KEY_ALL_ACCESS, &raw);
+    if (rc != ERROR_SUCCESS) return nullptr;
+    return std::make_unique<Win32RegKey>(UniqueHkey(raw));
+}
+
+}  // namespace oxm::win32
