@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "forms/uABOUT.h"
+#include "platform/Platform.h"
 #include "platform/win32/Convert.h"
 
 namespace oxm::win32 {
@@ -272,6 +273,67 @@ TEST_F(AboutBoxWin32Test, DraggingTheIconOntoOkStartsTheDance) {
         return true;
     }, &timedOut);
     EXPECT_TRUE(still);
+}
+
+struct RecordingShell : IShell {
+    struct Call {
+        WinHandle owner;
+        Text verb, file;
+        int show;
+    };
+    std::vector<Call> calls;
+    std::intptr_t Execute(WinHandle owner, const Text& verb, const Text& file, const Text&, const Text&,
+                          int show) override {
+        calls.push_back({owner, verb, file, show});
+        return 42;
+    }
+};
+
+TEST_F(AboutBoxWin32Test, LinksTurnRedUnderTheMouseAndOpenWithTheirOwners) {
+    RecordingShell shell;
+    const Platform saved = Sys();
+    Platform p = saved;
+    p.shell = &shell;
+    SetPlatform(p);
+    bool timedOut = false;
+    RunBox(owner, app, [&](HWND box) {
+        TFrmAbout& m = *AboutModelOf(box);
+        const POINT web = Centre(box, m.lblAppWebsite, m.Panel1);
+        POINT mail = Centre(box, m.lblAppSupport, m.Panel1);
+        mail.x = MulDiv(m.Panel1.Left + m.lblAppSupport.Left + 5, GetDpiForWindow(box), 96);
+        const POINT away = Centre(box, m.lblCopyright, m.Panel1);
+        Mouse(box, WM_MOUSEMOVE, web);
+        EXPECT_EQ(m.lblAppWebsite.FontColor, clRed);
+        Mouse(box, WM_MOUSEMOVE, mail);
+        EXPECT_EQ(m.lblAppWebsite.FontColor, clBlue);
+        EXPECT_EQ(m.lblAppSupport.FontColor, clRed);
+        Mouse(box, WM_MOUSEMOVE, away);
+        EXPECT_EQ(m.lblAppSupport.FontColor, clBlue);
+        Mouse(box, WM_MOUSEMOVE, web);
+        SendMessageW(box, WM_MOUSELEAVE, 0, 0);
+        EXPECT_EQ(m.lblAppWebsite.FontColor, clBlue);
+        // A press that ends off the label is no click.
+        Mouse(box, WM_LBUTTONDOWN, web);
+        Mouse(box, WM_LBUTTONUP, away);
+        EXPECT_TRUE(shell.calls.empty());
+        Mouse(box, WM_LBUTTONDOWN, web);
+        Mouse(box, WM_LBUTTONUP, web);
+        Mouse(box, WM_LBUTTONDOWN, mail);
+        Mouse(box, WM_LBUTTONUP, mail);
+        EXPECT_EQ(GetCapture(), nullptr);
+        EXPECT_EQ(shell.calls.size(), 2u);
+        if (shell.calls.size() == 2) {
+            EXPECT_EQ(shell.calls[0].owner, FromHwnd(box));
+            EXPECT_EQ(shell.calls[0].verb, Text(u"Open"));
+            EXPECT_EQ(shell.calls[0].show, SW_SHOWNORMAL);
+            EXPECT_EQ(shell.calls[1].owner, FromHwnd(app));
+            EXPECT_EQ(shell.calls[1].file.rfind(u"mailto:", 0), 0u);
+        }
+        PostMessageW(box, WM_CLOSE, 0, 0);
+        return true;
+    }, &timedOut);
+    SetPlatform(saved);
+    EXPECT_FALSE(timedOut);
 }
 
 }  // namespace
