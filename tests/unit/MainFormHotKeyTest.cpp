@@ -155,17 +155,22 @@ TEST_F(MainFormTest, RowTwoOpensTheRebuiltMenuAtTheWorkAreaSizeEvenWithoutTheTra
 }
 
 TEST_F(HotKeyTest, EveryMatchingRowActsOnItsOwn) {
-    HotKeys[2].KeyModifiers = HotKeys[0].KeyModifiers;
-    HotKeys[2].VirtualKey = HotKeys[0].VirtualKey;
-    WinHandle w = desk.AddApp(u"Both");
+    for (int row : {1, 2}) {
+        HotKeys[row].KeyModifiers = HotKeys[0].KeyModifiers;
+        HotKeys[row].VirtualKey = HotKeys[0].VirtualKey;
+    }
+    WinHandle w = desk.AddApp(u"All three");
     desk.foreground = w;
     form->WMHotKey(HotKeyLParam(0, kF4));
-    EXPECT_FALSE(desk.Get(w).visible);
-    ASSERT_EQ(menu.shown.size(), 1u);
+
+    EXPECT_FALSE(desk.Get(w).visible) << "row 0";
+    EXPECT_EQ(HiddenWindows.Count(), 1) << "row 1 finds the window already hidden";
+    EXPECT_TRUE(fp.notifyIcons.Has(formPeer.handle, w)) << "row 1";
+    ASSERT_EQ(menu.shown.size(), 1u) << "row 2";
     const auto& shown = menu.shown[0];
     const int hiddenHeader = IndexOf(form->PmnuInvisibledWindows);
     ASSERT_GT(shown.size(), static_cast<std::size_t>(hiddenHeader + 1));
-    EXPECT_EQ(shown[hiddenHeader + 1], u"Both") << "row 0 ran before row 2 opened the menu";
+    EXPECT_EQ(shown[hiddenHeader + 1], u"All three") << "the rows run in order";
 }
 
 TEST_F(HotKeyTest, CombinationsMatchingNoRowDoNothing) {
