@@ -5,8 +5,8 @@ res/Oxmere.ico with 16, 32, 48 and 128 pixel images.
 Standard library only. The small images are 32-bit BMP DIBs with an AND mask (what every
 loader understands); the 128 image is PNG-compressed to keep the file small.
 
-Each size gets its own geometry snapped to whole pixels, so the straight edges stay sharp at
-16 pixels and only the diagonals of the arrow head are anti-aliased.
+Each size gets its own geometry snapped to whole pixels, so the straight edges stay sharp;
+from 32 pixels up the diagonals of the arrow head are anti-aliased.
 
 Usage: python3 scripts/make_icon.py [output.ico]
 """
@@ -16,8 +16,9 @@ import struct
 import sys
 import zlib
 
-# Supersampling grid per pixel (n x n samples).
-SAMPLES = {16: 8, 32: 6, 48: 5, 128: 3}
+# Supersampling grid per pixel (n x n samples). The 16 pixel image takes one sample at each
+# pixel centre: at that size a clean staircase reads sharper than half-covered edge pixels.
+SAMPLES = {16: 1, 32: 6, 48: 5, 128: 3}
 
 OUTLINE = (10, 72, 16)        # dark green rim
 TOP = (150, 236, 110)         # light green at the top of the body
