@@ -1,0 +1,409 @@
+#include "e2e/Harness.h"
+
+#include <shellapi.h>
+#include <tlhelp32.h>
+
+#include <cstdio>
+
+namespace e2e {
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+bool WaitFor(const std::function<bool()>& cond, DWORD timeoutMs) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+        Pump();
+        if (cond()) return true;
+        if (GetTickCount64() >= end) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+std::wstring ExeFolder() {
+    wchar_t path[MAX_PATH * 2] = {};
+    GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
+    std::wstring p(path);
+    return p.substr(0, p.find_last_of(L"\\/") + 1);
+}
+
+std::wstring OxmerePath() { return ExeFolder() + OXMERE_EXE_NAME; }
+
+// ---- registry -------------------------------------------------------------------------------
+
+void CleanRegistry() {
+    RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey);
+    DeleteValue(kRunKey, kRunValue);
+}
+
+void PrintTo(const RegValue& v, std::ostream* os) {
+    *os << "type " << v.type << " [";
+    for (BYTE b : v.data) *os << ' ' << static_cast<int>(b);
+    *os << " ]";
+}
+
+std::optional<RegValue> ReadValue(const wchar_t* key, const wchar_t* name) {
+    HKEY k;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return std::nullopt;
+    RegValue v;
+    DWORD size = 0;
+    LONG rc = RegQueryValueExW(k, name, nullptr, &v.type, nullptr, &size);
+    if (rc == ERROR_SUCCESS) {
+        v.data.resize(size);
+        rc = RegQueryValueExW(k, name, nullptr, &v.type, v.data.data(), &size);
+        v.data.resize(size);
+    }
+    RegCloseKey(k);
+    if (rc != ERROR_SUCCESS) return std::nullopt;
+    return v;
+}
+
+RegSnapshot SnapshotSettings() {
+    RegSnapshot snap;
+    HKEY k;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &k) == ERROR_SUCCESS) {
+        for (DWORD i = 0;; ++i) {
+            wchar_t name[256];
+            DWORD len = 256;
+            if (RegEnumValueW(k, i, name, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
+            if (auto v = ReadValue(kSettingsKey, name)) snap[name] = *v;
+        }
+        RegCloseKey(k);
+    }
+    if (auto run = ReadValue(kRunKey, kRunValue)) snap[std::wstring(L"Run:") + kRunValue] = *run;
+    return snap;
+}
+
+std::optional<DWORD> ReadDword(const wchar_t* name) {
+    auto v = ReadValue(kSettingsKey, name);
+    if (!v || v->type != REG_DWORD || v->data.size() != 4) return std::nullopt;
+    DWORD d;
+    memcpy(&d, v->data.data(), 4);
+    return d;
+}
+
+std::optional<std::wstring> ReadString(const wchar_t* key, const wchar_t* name) {
+    auto v = ReadValue(key, name);
+    if (!v || v->type != REG_SZ) return std::nullopt;
+    std::wstring s(reinterpret_cast<const wchar_t*>(v->data.data()), v->data.size() / sizeof(wchar_t));
+    // Compare texts, not the stored terminator.
+    if (const auto nul = s.find(L'\0'); nul != std::wstring::npos) s.resize(nul);
+    return s;
+}
+
+void WriteValue(const wchar_t* key, const wchar_t* name, DWORD type, const void* data, DWORD size) {
+    HKEY k;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr) !=
+        ERROR_SUCCESS)
+        return;
+    RegSetValueExW(k, name, 0, type, static_cast<const BYTE*>(data), size);
+    RegCloseKey(k);
+}
+
+void WriteDword(const wchar_t* name, DWORD value) {
+    WriteValue(kSettingsKey, name, REG_DWORD, &value, sizeof(value));
+}
+
+void DeleteValue(const wchar_t* key, const wchar_t* name) {
+    HKEY k;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) return;
+    RegDeleteValueW(k, name);
+    RegCloseKey(k);
+}
+
+// ---- windows --------------------------------------------------------------------------------
+
+std::wstring WindowText(HWND w) {
+    wchar_t buf[512] = {};
+    GetWindowTextW(w, buf, 511);
+    return buf;
+}
+
+std::wstring ClassOf(HWND w) {
+    wchar_t buf[256] = {};
+    GetClassNameW(w, buf, 255);
+    return buf;
+}
+
+std::vector<HWND> TopWindows(DWORD pid, const wchar_t* className) {
+    struct Ctx {
+        DWORD pid;
+        const wchar_t* cls;
+        std::vector<HWND> found;
+    } ctx{pid, className, {}};
+    EnumWindows(
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* c = reinterpret_cast<Ctx*>(lp);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == c->pid && ClassOf(w) == c->cls) c->found.push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&ctx));
+    return ctx.found;
+}
+
+HWND FirstTopWindow(DWORD pid, const wchar_t* className) {
+    auto all = TopWindows(pid, className);
+    return all.empty() ? nullptr : all.front();
+}
+
+std::vector<HWND> Descendants(HWND parent, const wchar_t* className) {
+    struct Ctx {
+        const wchar_t* cls;
+        std::vector<HWND> found;
+    } ctx{className, {}};
+    EnumChildWindows(
+        parent,
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* c = reinterpret_cast<Ctx*>(lp);
+            if (ClassOf(w) == c->cls) c->found.push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&ctx));
+    return ctx.found;
+}
+
+bool BringToForeground(HWND w) {
+    return WaitFor([&] {
+        if (GetForegroundWindow() == w) return true;
+        SetForegroundWindow(w);
+        return GetForegroundWindow() == w;
+    });
+}
+
+bool Responds(HWND w, DWORD timeoutMs) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &result) != 0;
+}
+
+TestWindow::TestWindow(const std::wstring& title, int x, int y, int w, int h) {
+    static const wchar_t kClass[] = L"OxmereE2ETarget";
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    if (!GetClassInfoExW(GetModuleHandleW(nullptr), kClass, &wc)) {
+        wc = WNDCLASSEXW{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        wc.lpszClassName = kClass;
+        RegisterClassExW(&wc);
+    }
+    hwnd_ = CreateWindowExW(0, kClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, w, h,
+                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    Pump();
+}
+
+TestWindow::~TestWindow() {
+    if (hwnd_) DestroyWindow(hwnd_);
+    Pump();
+}
+
+// ---- keyboard -------------------------------------------------------------------------------
+
+void PressKey(WORD vk) {
+    // Let pending focus and activation changes settle before the key and after it.
+    WaitFor([] { return false; }, 50);
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = vk;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof(INPUT));
+    WaitFor([] { return false; }, 50);
+}
+
+// ---- pop-up menu --------------------------------------------------------------------------------
+
+HWND FindPopupMenu(DWORD pid) {
+    for (HWND w : TopWindows(pid, L"#32768"))
+        if (IsWindowVisible(w)) return w;
+    return nullptr;
+}
+
+std::optional<std::vector<std::wstring>> ReadMenuItems(HWND popup) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(popup, MN_GETHMENU, 0, 0, SMTO_NORMAL, kLongWaitMs, &result) || !result)
+        return std::nullopt;
+    HMENU menu = reinterpret_cast<HMENU>(result);
+    const int count = GetMenuItemCount(menu);
+    if (count < 0) return std::nullopt;
+    std::vector<std::wstring> items;
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[256] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), text, 255, MF_BYPOSITION);
+        items.emplace_back(text);
+    }
+    return items;
+}
+
+// ---- notification icons ---------------------------------------------------------------------
+
+bool NotifyIconExists(HWND owner, UINT id) {
+    NOTIFYICONDATAW nid{};
+    nid.cbSize = NOTIFYICONDATAW_V2_SIZE;
+    nid.hWnd = owner;
+    nid.uID = id;
+    nid.uFlags = 0;
+    return Shell_NotifyIconW(NIM_MODIFY, &nid) != FALSE;
+}
+
+// ---- screenshots ----------------------------------------------------------------------------
+
+bool SaveScreenshot(const std::wstring& path) {
+    const int w = GetSystemMetrics(SM_CXVIRTUALSCREEN), h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = h;  // bottom-up, as a .bmp file stores it
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool ok = false;
+    if (dib && bits) {
+        HGDIOBJ old = SelectObject(mem, dib);
+        ok = BitBlt(mem, 0, 0, w, h, screen, x, y, SRCCOPY | CAPTUREBLT) != FALSE;
+        GdiFlush();
+        SelectObject(mem, old);
+        const DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
+        const DWORD imageSize = stride * static_cast<DWORD>(h);
+        BITMAPFILEHEADER fh{};
+        fh.bfType = 0x4D42;  // "BM"
+        fh.bfOffBits = sizeof(fh) + sizeof(bi.bmiHeader);
+        fh.bfSize = fh.bfOffBits + imageSize;
+        bi.bmiHeader.biSizeImage = imageSize;
+        FILE* f = ok ? _wfopen(path.c_str(), L"wb") : nullptr;
+        if (f) {
+            ok = fwrite(&fh, sizeof(fh), 1, f) == 1 && fwrite(&bi.bmiHeader, sizeof(bi.bmiHeader), 1, f) == 1 &&
+                 fwrite(bits, imageSize, 1, f) == 1;
+            fclose(f);
+        } else {
+            ok = false;
+        }
+    }
+    if (dib) DeleteObject(dib);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return ok;
+}
+
+// ---- processes ------------------------------------------------------------------------------
+
+void KillStrayOxmere() {
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snap == INVALID_HANDLE_VALUE) return;
+    PROCESSENTRY32W pe{};
+    pe.dwSize = sizeof(pe);
+    std::vector<HANDLE> killed;
+    for (BOOL more = Process32FirstW(snap, &pe); more; more = Process32NextW(snap, &pe)) {
+        if (_wcsicmp(pe.szExeFile, OXMERE_EXE_NAME) != 0) continue;
+        if (HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pe.th32ProcessID)) {
+            TerminateProcess(p, 1);
+            killed.push_back(p);
+        }
+    }
+    CloseHandle(snap);
+    for (HANDLE p : killed) {
+        WaitExit(p);
+        CloseHandle(p);
+    }
+}
+
+Launched Launch(const std::wstring& exe, const std::wstring& args) {
+    std::wstring cmd = L"\"" + exe + L"\"";
+    if (!args.empty()) cmd += L" " + args;
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    Launched l;
+    if (CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        CloseHandle(pi.hThread);
+        l.process = pi.hProcess;
+        l.pid = pi.dwProcessId;
+    }
+    return l;
+}
+
+std::optional<DWORD> WaitExit(HANDLE process, DWORD timeoutMs) {
+    if (!WaitFor([&] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }, timeoutMs))
+        return std::nullopt;
+    DWORD code = 0;
+    GetExitCodeProcess(process, &code);
+    return code;
+}
+
+Oxmere::~Oxmere() { Kill(); }
+
+bool Oxmere::Start(const std::wstring& args, Until until) {
+    proc_ = Launch(OxmerePath(), args);
+    if (!proc_.process) return false;
+    if (!WaitFor([&] { return (main_ = FirstTopWindow(proc_.pid, L"TFrmOxmereMain")) != nullptr || !Running(); },
+                 kStartWaitMs))
+        return false;
+    if (!main_) return false;
+    switch (until) {
+        case Until::MainWindow: return true;
+        case Until::Shown: return WaitFor([&] { return IsWindowVisible(main_) != FALSE; }, kStartWaitMs);
+        case Until::TrayIcon:
+            return WaitFor([&] { return NotifyIconExists(AppWindow(), kTrayIconId); }, kStartWaitMs);
+    }
+    return false;
+}
+
+bool Oxmere::Running() const {
+    return proc_.process && WaitForSingleObject(proc_.process, 0) == WAIT_TIMEOUT;
+}
+
+HWND Oxmere::AppWindow() const { return FirstTopWindow(proc_.pid, L"TApplication"); }
+
+std::optional<DWORD> Oxmere::Exit() {
+    if (!main_) return std::nullopt;
+    PostMessageW(main_, WM_COMMAND, MAKEWPARAM(kCmdExit, 0), 0);
+    return WaitExit();
+}
+
+std::optional<DWORD> Oxmere::WaitExit(DWORD timeoutMs) {
+    if (!proc_.process) return std::nullopt;
+    return e2e::WaitExit(proc_.process, timeoutMs);
+}
+
+void Oxmere::Kill() {
+    if (!proc_.process) return;
+    if (Running()) {
+        TerminateProcess(proc_.process, 1);
+        e2e::WaitExit(proc_.process);
+    }
+    CloseHandle(proc_.process);
+    proc_ = {};
+    main_ = nullptr;
+}
+
+HWND OpenMenuByPostedHotkey(const Oxmere& app) {
+    PostMessageW(app.Main(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F2));
+    HWND menu = nullptr;
+    WaitFor([&] { return (menu = FindPopupMenu(app.Pid())) != nullptr; });
+    return menu;
+}
+
+bool CloseMenu(const Oxmere& app) {
+    return WaitFor([&] {
+        if (!FindPopupMenu(app.Pid())) return true;
+        PressKey(VK_ESCAPE);
+        return FindPopupMenu(app.Pid()) == nullptr;
+    });
+}
+
+}  // namespace e2e

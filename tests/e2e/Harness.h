@@ -1,0 +1,142 @@
+// Drives the real Oxmere.exe from outside, the way a user and the shell do: processes, the
+// registry, windows of other programs, key presses, the program's pop-up menu, screenshots.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <ostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+constexpr UINT kCmdExit = 0x101;         // File > Exit in the main window's menu
+constexpr UINT kTrayCallback = WM_APP + 1;  // the program's own tray icon, id 1
+constexpr UINT kTrayIconId = 1;
+constexpr UINT kWindowTrayIcon = WM_USER + 50;  // per-window tray icons, uID = hidden window
+constexpr DWORD kLongWaitMs = 10000;
+constexpr DWORD kStartWaitMs = 30000;  // the first Wine start of a process is slow
+
+inline constexpr wchar_t kSettingsKey[] = L"Software\\Qualdrex\\oxmere";
+inline constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+inline constexpr wchar_t kRunValue[] = L"Qualdrex Pallion";
+
+// Handles sent messages of this thread: other programs place and show our windows through them.
+void Pump();
+// Polls every 10 ms, pumping in between, until cond holds or the time is up.
+bool WaitFor(const std::function<bool()>& cond, DWORD timeoutMs = kLongWaitMs);
+
+std::wstring ExeFolder();   // with a trailing backslash
+std::wstring OxmerePath();  // Oxmere.exe next to the test program
+
+// ---- registry -------------------------------------------------------------------------------
+struct RegValue {
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    bool operator==(const RegValue&) const = default;
+};
+void PrintTo(const RegValue& v, std::ostream* os);
+using RegSnapshot = std::map<std::wstring, RegValue>;
+
+void CleanRegistry();
+RegSnapshot SnapshotSettings();  // settings key's values, plus the Run entry as "Run:<name>"
+std::optional<RegValue> ReadValue(const wchar_t* key, const wchar_t* name);
+std::optional<DWORD> ReadDword(const wchar_t* name);         // settings key, REG_DWORD only
+std::optional<std::wstring> ReadString(const wchar_t* key, const wchar_t* name);  // REG_SZ only
+void WriteValue(const wchar_t* key, const wchar_t* name, DWORD type, const void* data, DWORD size);
+void WriteDword(const wchar_t* name, DWORD value);
+void DeleteValue(const wchar_t* key, const wchar_t* name);
+
+// ---- windows --------------------------------------------------------------------------------
+std::vector<HWND> TopWindows(DWORD pid, const wchar_t* className);  // visible or not
+HWND FirstTopWindow(DWORD pid, const wchar_t* className);
+std::wstring WindowText(HWND w);
+std::wstring ClassOf(HWND w);
+std::vector<HWND> Descendants(HWND parent, const wchar_t* className);
+bool BringToForeground(HWND w);
+// Answers once the window's thread takes messages again (it is in a message loop).
+bool Responds(HWND w, DWORD timeoutMs = kLongWaitMs);
+
+// A top-level window of the test program: to Oxmere, a window of another program.
+class TestWindow {
+public:
+    explicit TestWindow(const std::wstring& title, int x = 120, int y = 100, int w = 360, int h = 240);
+    ~TestWindow();
+    TestWindow(const TestWindow&) = delete;
+    TestWindow& operator=(const TestWindow&) = delete;
+    HWND Hwnd() const { return hwnd_; }
+    bool Visible() const { return IsWindowVisible(hwnd_) != FALSE; }
+
+private:
+    HWND hwnd_ = nullptr;
+};
+
+// ---- keyboard -------------------------------------------------------------------------------
+void PressKey(WORD vk);
+
+// ---- the program's pop-up menu ----------------------------------------------------------------
+HWND FindPopupMenu(DWORD pid);
+// The texts of the items of an open pop-up menu, separators as ""; empty when the menu cannot be
+// read from this process.
+std::optional<std::vector<std::wstring>> ReadMenuItems(HWND popup);
+
+// ---- notification icons ---------------------------------------------------------------------
+// Whether the notification area holds an icon for (owner, id): a modification that changes
+// nothing succeeds exactly for an existing icon.
+bool NotifyIconExists(HWND owner, UINT id);
+
+// ---- screenshots ----------------------------------------------------------------------------
+bool SaveScreenshot(const std::wstring& path);  // the whole screen as a 24-bit .bmp
+
+// ---- processes ------------------------------------------------------------------------------
+// Ends every Oxmere.exe left behind in this Wine session.
+void KillStrayOxmere();
+
+struct Launched {
+    HANDLE process = nullptr;
+    DWORD pid = 0;
+};
+Launched Launch(const std::wstring& exe, const std::wstring& args);
+// Waits for the process to end, pumping meanwhile; the exit code, or nothing on timeout.
+std::optional<DWORD> WaitExit(HANDLE process, DWORD timeoutMs = kLongWaitMs);
+
+class Oxmere {
+public:
+    Oxmere() = default;
+    ~Oxmere();
+    Oxmere(const Oxmere&) = delete;
+    Oxmere& operator=(const Oxmere&) = delete;
+
+    // What shows that the start has got far enough. A sent message alone proves nothing: the
+    // program answers it already while its start-up waits on the shell.
+    enum class Until {
+        MainWindow,  // the main window exists (its creation steps may still run)
+        Shown,       // the main window is visible: the start is complete
+        TrayIcon,    // the program's tray icon is there: the creation steps are done
+    };
+    bool Start(const std::wstring& args = L"", Until until = Until::Shown);
+    bool Running() const;
+    HWND Main() const { return main_; }
+    HWND AppWindow() const;  // the hidden "TApplication" window
+    DWORD Pid() const { return proc_.pid; }
+    HANDLE Process() const { return proc_.process; }
+    // File > Exit; the exit code, or nothing when it did not end in time.
+    std::optional<DWORD> Exit();
+    std::optional<DWORD> WaitExit(DWORD timeoutMs = kLongWaitMs);
+    void Kill();
+
+private:
+    Launched proc_;
+    HWND main_ = nullptr;
+};
+
+// Opens the program's menu as its menu hotkey (F2) does, by the message the system posts; the
+// menu window, or null when it did not open.
+HWND OpenMenuByPostedHotkey(const Oxmere& app);
+// Dismisses the open menu with Esc; true once it is gone.
+bool CloseMenu(const Oxmere& app);
+
+}  // namespace e2e
