@@ -31,6 +31,13 @@ public:
     virtual bool Delete(const NotifyIconRecord& r) = 0;  // NIM_DELETE: cbSize, owner, id
 };
 
+// <windows.h> turns AddAtom into AddAtomA/AddAtomW; the method below keeps its own name in
+// every file that includes both (<windows.h> first). Include <windows.h> after this header and
+// the method has to be called as (AddAtom) or through a file without <windows.h>.
+#ifdef AddAtom
+#undef AddAtom
+#endif
+
 class IHotkeys {
 public:
     virtual ~IHotkeys() = default;
