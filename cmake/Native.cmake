@@ -28,13 +28,18 @@ if(OXM_CONTRACT_SOURCES)
 endif()
 
 if(OXMERE_FUZZ)
+  # The fuzzers get their own copy of the core, instrumented for coverage (libFuzzer sees
+  # nothing of code built without it) and optimised whatever the build type, so a short run
+  # stays short in a Debug tree.
+  oxm_core_library(oxcore_fuzz)
+  target_compile_options(oxcore_fuzz PRIVATE -fsanitize=fuzzer-no-link -O2)
   file(GLOB OXM_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*.cpp)
   foreach(src ${OXM_FUZZ_SOURCES})
     get_filename_component(fname ${src} NAME_WE)
     add_executable(${fname} ${src} ${OXM_FAKE_SOURCES})
     target_include_directories(${fname} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
-    target_compile_options(${fname} PRIVATE -fsanitize=fuzzer)
+    target_compile_options(${fname} PRIVATE -fsanitize=fuzzer -O2)
     target_link_options(${fname} PRIVATE -fsanitize=fuzzer)
-    target_link_libraries(${fname} PRIVATE oxcore)
+    target_link_libraries(${fname} PRIVATE oxcore_fuzz)
   endforeach()
 endif()
