@@ -108,7 +108,11 @@ bool Win32WindowSystem::SetWindowPlacement(WinHandle w, const WindowPlacement& w
     p.ptMinPosition = FromPoint(wp.minPosition);
     p.ptMaxPosition = FromPoint(wp.maxPosition);
     p.rcNormalPosition = FromRect(wp.normalPosition);
-    return ::SetWindowPlacement(ToHwnd(w), &p) != FALSE;
+    if (::SetWindowPlacement(ToHwnd(w), &p)) return true;
+    // Wine refuses to place a window of another process. Its show command alone, posted so a
+    // hung program cannot hold us, hides the window keeping its state, or shows it restored to
+    // its normal rectangle: what the placement would have done.
+    return ::ShowWindowAsync(ToHwnd(w), static_cast<int>(wp.showCmd)) != FALSE;
 }
 
 bool Win32WindowSystem::ShowWindowAsync(WinHandle w, std::uint32_t showCmd) {
