@@ -115,6 +115,7 @@ MainWindow::MainWindow(TFrmOxmereMain& form, ui::win32::Win32Application& app) :
 }
 
 MainWindow::~MainWindow() {
+    app_.UnbindTrayIcon();
     form_.Peer = nullptr;
     form_.imglistWindowsIcon.Peer = nullptr;
     form_.pmnuTray.Peer = nullptr;

@@ -106,6 +106,8 @@ public:
     std::function<void()> ShowMainForm;
     std::vector<HWND> DialogWindows;
     void BindTrayIcon(TTrayIcon& icon);
+    // Removes the icon before the component it mirrors goes away.
+    void UnbindTrayIcon() { tray_.reset(); }
     Win32Menu& Menus() { return menus_; }
     HICON ProgramIcon(int size) const;
     UINT Dpi() const;
