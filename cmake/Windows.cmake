@@ -70,3 +70,8 @@ if(OXM_E2E_SOURCES)
   gtest_discover_tests(e2e_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
 endif()
+
+option(OXMERE_BENCH "Build the benchmark and fault-drill programs in bench/" OFF)
+if(OXMERE_BENCH)
+  include(${CMAKE_SOURCE_DIR}/bench/bench.cmake)
+endif()

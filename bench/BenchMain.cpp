@@ -1,0 +1,645 @@
+// The measuring side of scripts/bench.sh. Each mode measures one thing and prints result rows
+// ("| measure | figure | target | verdict |") for the report, plus "key=value" lines the script
+// reads; everything else it prints is a log.
+//
+//   oxm_bench ready <floor|oxmere>   start one, print ready_ms=, leave it running
+//   oxm_bench stop <floor|oxmere>    close it the way its user would
+//   oxm_bench menu [runs]            tray menu rebuild, 1,000 windows + 500 hidden, vs a bare pass
+//   oxm_bench hung                   10 hung programs: rebuild, HideWindow, ShowHiddenWindow
+//   oxm_bench hotkey [presses]       hotkey press to window hidden
+//   oxm_bench drill-hideall | drill-f4 | drill-registry | drill-taskbar | drill-hungkill
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "e2e/Harness.h"
+#include "forms/FormMain.h"
+#include "platform/win32/Convert.h"
+#include "platform/win32/Win32Platform.h"
+#include "ui/win32/Win32Ui.h"
+#include "windows/MyWindowsAPI.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr wchar_t kTargetClass[] = L"OxmBenchTarget";
+constexpr wchar_t kHiddenHeader[] = L"-- Invisibled Windows List  (click to show) --";
+
+double Now() {
+    static LARGE_INTEGER freq = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(freq.QuadPart);
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double Max(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+void Row(const char* measure, const std::string& figure, const char* target, const char* verdict) {
+    std::printf("| %s | %s | %s | %s |\n", measure, figure.c_str(), target, verdict);
+    std::fflush(stdout);
+}
+
+std::string Fmt(const char* f, double a, double b = 0, double c = 0) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, f, a, b, c);
+    return buf;
+}
+
+void Log(const char* f, double a = 0, double b = 0, double c = 0) {
+    std::printf("# %s\n", Fmt(f, a, b, c).c_str());
+    std::fflush(stdout);
+}
+
+// ---- other programs' windows ------------------------------------------------------------------
+
+struct Targets {
+    Launched proc;
+    std::vector<HWND> windows;
+    ~Targets() {
+        if (proc.process) {
+            TerminateProcess(proc.process, 0);
+            WaitExit(proc.process);
+            CloseHandle(proc.process);
+        }
+    }
+};
+
+bool StartTargets(Targets& t, int count, const std::wstring& prefix, const wchar_t* hangEvent = nullptr) {
+    std::wstring args = std::to_wstring(count) + L" \"" + prefix + L"\"";
+    if (hangEvent) args += std::wstring(L" ") + hangEvent;
+    t.proc = Launch(ExeFolder() + L"OxmTargets.exe", args);
+    if (!t.proc.process) return false;
+    return WaitFor([&] {
+        t.windows = TopWindows(t.proc.pid, kTargetClass);
+        if (static_cast<int>(t.windows.size()) != count) return false;
+        for (HWND w : t.windows)
+            if (!IsWindowVisible(w)) return false;
+        return true;
+    }, 120000);
+}
+
+int CountVisible(const std::vector<HWND>& ws) {
+    int n = 0;
+    for (HWND w : ws) n += IsWindowVisible(w) ? 1 : 0;
+    return n;
+}
+
+// The engine, in this process, over the real window system.
+struct Engine {
+    oxm::win32::Win32PlatformServices services;
+    Engine() {
+        oxm::SetPlatform(services.MakePlatform());
+        oxm::VisibleWindows.Clear();
+        oxm::HiddenWindows.Clear();
+    }
+    ~Engine() {
+        oxm::VisibleWindows.Clear();
+        oxm::HiddenWindows.Clear();
+        oxm::SetPlatform(oxm::Platform{});
+    }
+};
+
+oxm::WinHandle H(HWND w) { return oxm::win32::FromHwnd(w); }
+
+// What the tray icon's menu does before it opens: the form's rebuild, then the menu handle.
+struct MenuRebuild {
+    oxm::TFrmOxmereMain form;
+    oxm::ui::win32::Win32ImageList images{16};
+    int lastItems = 0;
+    MenuRebuild() { form.imglistWindowsIcon.Peer = &images; }
+    ~MenuRebuild() { form.imglistWindowsIcon.Peer = nullptr; }
+    double Run() {
+        const double t0 = Now();
+        form.pmnuTrayPopup();
+        HMENU menu = oxm::ui::win32::BuildMenu(form.pmnuTray.Items, true, 1, true);
+        const double t1 = Now();
+        lastItems = GetMenuItemCount(menu);
+        DestroyMenu(menu);
+        return t1 - t0;
+    }
+};
+
+double BarePass() {
+    const double t0 = Now();
+    EnumWindows(
+        [](HWND w, LPARAM) -> BOOL {
+            wchar_t buf[256];
+            GetWindowTextW(w, buf, 255);
+            return TRUE;
+        },
+        0);
+    return Now() - t0;
+}
+
+// ---- ready, stop ------------------------------------------------------------------------------
+
+bool HotkeysHeldElsewhere() {
+    for (UINT vk : {VK_F4, VK_F3, VK_F2}) {
+        if (RegisterHotKey(nullptr, 0x7A00, 0, vk)) {
+            UnregisterHotKey(nullptr, 0x7A00);
+            return false;
+        }
+    }
+    return true;
+}
+
+int Ready(const std::wstring& which) {
+    const bool oxmere = which == L"oxmere";
+    const std::wstring exe = ExeFolder() + (oxmere ? L"Oxmere.exe" : L"OxmFloor.exe");
+    const wchar_t* iconOwnerClass = oxmere ? L"TApplication" : L"OxmFloorWindow";
+    const double t0 = Now();
+    Launched p = Launch(exe, oxmere ? L"/startMin" : L"");
+    if (!p.process) return 2;
+    HWND owner = nullptr;
+    // The tray icon is added after the hotkeys are registered, so the hotkey probe only runs once
+    // the icon is there and cannot take a key before the program does.
+    for (;;) {
+        if (!owner) owner = FirstTopWindow(p.pid, iconOwnerClass);
+        if (owner && NotifyIconExists(owner, 1) && (!oxmere || HotkeysHeldElsewhere())) break;
+        if (WaitForSingleObject(p.process, 0) == WAIT_OBJECT_0 || Now() - t0 > 60000) return 3;
+        Sleep(1);
+    }
+    std::printf("ready_ms=%.1f\n", Now() - t0);
+    CloseHandle(p.process);
+    return 0;
+}
+
+int Stop(const std::wstring& which) {
+    const bool oxmere = which == L"oxmere";
+    HWND w = FindWindowW(oxmere ? L"TFrmOxmereMain" : L"OxmFloorWindow", nullptr);
+    if (!w) return 0;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    HANDLE p = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
+    if (oxmere)
+        PostMessageW(w, WM_COMMAND, MAKEWPARAM(kCmdExit, 0), 0);
+    else
+        PostMessageW(w, WM_CLOSE, 0, 0);
+    if (p && !WaitExit(p)) TerminateProcess(p, 1);
+    if (p) CloseHandle(p);
+    return 0;
+}
+
+// ---- tray menu rebuild ------------------------------------------------------------------------
+
+int Menu(int runs) {
+    Targets t;
+    if (!StartTargets(t, 1500, L"Menu target")) return 2;
+    Engine engine;
+    for (int i = 0; i < 500; ++i) oxm::HideWindow(H(t.windows[static_cast<size_t>(i)]), true);
+    if (!WaitFor([&] { return CountVisible(t.windows) == 1000; }, 60000)) return 3;
+    MenuRebuild rebuild;
+    rebuild.Run();
+    BarePass();
+    std::vector<double> full, bare;
+    for (int r = 0; r < runs; ++r) {
+        // Alternate which goes first, so neither always runs on a warmer cache.
+        if (r % 2) {
+            full.push_back(rebuild.Run());
+            bare.push_back(BarePass());
+        } else {
+            bare.push_back(BarePass());
+            full.push_back(rebuild.Run());
+        }
+    }
+    const double ratio = Median(full) / Median(bare);
+    Log("visible listed %.0f, hidden listed %.0f, menu items %.0f", oxm::VisibleWindows.Count(),
+        oxm::HiddenWindows.Count(), rebuild.lastItems);
+    std::printf("menu_ms=%.2f bare_ms=%.2f\n", Median(full), Median(bare));
+    Row("Tray menu rebuild, 1,000 windows + 500 hidden (median)", Fmt("%.1f ms", Median(full)), "", "");
+    Row("Bare EnumWindows + GetWindowTextW, same desktop (median)", Fmt("%.1f ms", Median(bare)), "", "");
+    Row("Menu rebuild / bare pass", Fmt("%.2f x", ratio), "<= 2 x", ratio <= 2 ? "met" : "missed");
+    return 0;
+}
+
+// ---- hung programs ----------------------------------------------------------------------------
+
+int Hung() {
+    constexpr wchar_t kEvent[] = L"OxmBenchHang";
+    HANDLE hang = CreateEventW(nullptr, TRUE, FALSE, kEvent);
+    std::vector<Targets> progs(10);
+    std::vector<HWND> ws;
+    for (int i = 0; i < 10; ++i) {
+        if (!StartTargets(progs[static_cast<size_t>(i)], 1, L"Hung program " + std::to_wstring(i + 1), kEvent))
+            return 2;
+        ws.push_back(progs[static_cast<size_t>(i)].windows.front());
+    }
+    Engine engine;
+    MenuRebuild rebuild;
+    rebuild.Run();
+    SetEvent(hang);
+    const double hungAt = Now();
+
+    // Just stopped answering: the system does not call them hung yet.
+    std::vector<double> freshMenu, freshHide, freshShow;
+    for (int i = 0; i < 2; ++i) freshMenu.push_back(rebuild.Run());
+    for (int i = 0; i < 3; ++i) {
+        double t0 = Now();
+        oxm::HideWindow(H(ws[static_cast<size_t>(i)]), true);
+        freshHide.push_back(Now() - t0);
+        t0 = Now();
+        oxm::ShowHiddenWindow(H(ws[static_cast<size_t>(i)]), true);
+        freshShow.push_back(Now() - t0);
+    }
+    const double freshSpan = Now() - hungAt;
+    bool anyMarked = false;
+    for (HWND w : ws) anyMarked |= IsHungAppWindow(w) != FALSE;
+
+    // Hung as the system sees it (no message taken for 5 s).
+    const bool marked = WaitFor([&] {
+        for (HWND w : ws)
+            if (!IsHungAppWindow(w)) return false;
+        return true;
+    }, 30000);
+    std::vector<double> menu, hide, show;
+    for (int i = 0; i < 5; ++i) menu.push_back(rebuild.Run());
+    for (HWND w : ws) {
+        double t0 = Now();
+        oxm::HideWindow(H(w), true);
+        hide.push_back(Now() - t0);
+    }
+    for (HWND w : ws) {
+        double t0 = Now();
+        oxm::ShowHiddenWindow(H(w), true);
+        show.push_back(Now() - t0);
+    }
+    Log("fresh phase took %.0f ms after the hang; any marked hung during it: %.0f; all marked later: %.0f",
+        freshSpan, anyMarked, marked);
+    auto verdict = [](double v) { return v <= 250 ? "met" : "missed"; };
+    Row("Hung (10 programs): menu rebuild (median / max)", Fmt("%.1f / %.1f ms", Median(menu), Max(menu)),
+        "<= 250 ms", verdict(Max(menu)));
+    Row("Hung: HideWindow on a hung window (median / max)", Fmt("%.1f / %.1f ms", Median(hide), Max(hide)),
+        "<= 250 ms", verdict(Max(hide)));
+    Row("Hung: ShowHiddenWindow on a hung window (median / max)", Fmt("%.1f / %.1f ms", Median(show), Max(show)),
+        "<= 250 ms", verdict(Max(show)));
+    Row("Just stopped answering (< 5 s): menu rebuild (max)", Fmt("%.1f ms", Max(freshMenu)), "<= 250 ms",
+        verdict(Max(freshMenu)));
+    Row("Just stopped answering: HideWindow / ShowHiddenWindow (max)",
+        Fmt("%.1f / %.1f ms", Max(freshHide), Max(freshShow)), "<= 250 ms",
+        verdict(std::max(Max(freshHide), Max(freshShow))));
+    progs.clear();
+    CloseHandle(hang);
+    return 0;
+}
+
+// ---- hotkey to hidden -------------------------------------------------------------------------
+
+void SendKey(WORD vk) {
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = vk;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof(INPUT));
+}
+
+int Hotkey(int presses) {
+    KillStrayOxmere();
+    Oxmere app;
+    if (!app.Start(L"/startMin", Oxmere::Until::TrayIcon)) return 2;
+    TestWindow target(L"Hotkey target");
+    std::vector<double> lat;
+    int missed = 0;
+    for (int i = 0; i < presses; ++i) {
+        if (!BringToForeground(target.Hwnd())) return 3;
+        WaitFor([] { return false; }, 20);  // let activation settle
+        const double t0 = Now();
+        SendKey(VK_F4);
+        bool hidden = false;
+        while (Now() - t0 < 5000) {
+            Pump();
+            if (!IsWindowVisible(target.Hwnd())) {
+                hidden = true;
+                break;
+            }
+        }
+        if (!hidden) {
+            ++missed;
+            continue;
+        }
+        lat.push_back(Now() - t0);
+        ShowWindow(target.Hwnd(), SW_SHOW);
+        WaitFor([&] { return target.Visible(); });
+    }
+    Log("hotkey presses %.0f, hidden %.0f, missed %.0f", presses, static_cast<double>(lat.size()), missed);
+    Row("Hotkey press to window hidden (median / max of 100)", Fmt("%.1f / %.1f ms", Median(lat), Max(lat)), "", "");
+    return 0;
+}
+
+// ---- fault drills -----------------------------------------------------------------------------
+
+int DrillHideAll() {
+    Targets t;
+    if (!StartTargets(t, 1000, L"Drill window")) return 2;
+    Engine engine;
+    double t0 = Now();
+    oxm::HideAllVisibleWindows();
+    const double hideCall = Now() - t0;
+    WaitFor([&] { return CountVisible(t.windows) == 0; }, 60000);
+    const double hideDone = Now() - t0;
+    const int stillShown = CountVisible(t.windows);
+    t0 = Now();
+    oxm::RestoreAllHiddenWindows();
+    const double restoreCall = Now() - t0;
+    WaitFor([&] { return CountVisible(t.windows) == 1000; }, 60000);
+    const double restoreDone = Now() - t0;
+    const int leftHidden = 1000 - CountVisible(t.windows);
+    Log("hide-all: call %.0f ms, all hidden after %.0f ms, not hidden %.0f", hideCall, hideDone, stillShown);
+    Log("restore-all: call %.0f ms, all shown after %.0f ms; hidden list now %.0f", restoreCall, restoreDone,
+        oxm::HiddenWindows.Count());
+    Row("Drill: 1,000 windows hide-all then restore-all: windows left hidden",
+        Fmt("%.0f (not hidden by hide-all: %.0f)", leftHidden, stillShown), "0",
+        leftHidden == 0 && stillShown == 0 ? "met" : "missed");
+    return 0;
+}
+
+std::optional<std::vector<std::wstring>> HiddenSection(HWND menu) {
+    auto items = ReadMenuItems(menu);
+    if (!items) return std::nullopt;
+    std::vector<std::wstring> section;
+    bool in = false;
+    for (const std::wstring& item : *items) {
+        if (in && item.empty()) break;
+        if (in) section.push_back(item);
+        if (item == kHiddenHeader) in = true;
+    }
+    return section;
+}
+
+// Picks the last item of the hidden list: from the bottom, over "Exit Program", "Show Main
+// Window" and the separator.
+bool ChooseLastHidden(const Oxmere& app) {
+    if (!OpenMenuByPostedHotkey(app)) return false;
+    for (WORD vk : {VK_UP, VK_UP, VK_UP, VK_RETURN}) {
+        WaitFor([] { return false; }, 20);
+        SendKey(vk);
+    }
+    return WaitFor([&] { return FindPopupMenu(app.Pid()) == nullptr; });
+}
+
+int DrillF4() {
+    KillStrayOxmere();
+    CleanRegistry();
+    Oxmere app;
+    if (!app.Start(L"/startMin", Oxmere::Until::TrayIcon)) return 2;
+    std::vector<std::unique_ptr<TestWindow>> ws;
+    std::set<std::wstring> titles;
+    for (int i = 0; i < 100; ++i) {
+        wchar_t title[32];
+        std::swprintf(title, 32, L"F4 drill %03d", i + 1);
+        titles.insert(title);
+        ws.push_back(std::make_unique<TestWindow>(title, 40 + (i % 20) * 12, 40 + (i % 15) * 12, 300, 200));
+    }
+    const double t0 = Now();
+    for (auto& w : ws) {
+        if (!BringToForeground(w->Hwnd())) break;
+        SendKey(VK_F4);
+        Pump();
+    }
+    std::vector<HWND> hwnds;
+    for (auto& w : ws) hwnds.push_back(w->Hwnd());
+    WaitFor([&] { return CountVisible(hwnds) == 0; }, 30000);
+    const int hidden = 100 - CountVisible(hwnds);
+    Log("100 F4 presses in %.0f ms; hidden %.0f", Now() - t0, hidden);
+
+    int listed = -1;
+    if (HWND menu = OpenMenuByPostedHotkey(app)) {
+        if (auto section = HiddenSection(menu)) {
+            listed = 0;
+            for (const auto& s : *section) listed += titles.count(s) ? 1 : 0;
+        }
+        CloseMenu(app);
+    }
+    int restored = 0;
+    for (int i = 0; i < 100; ++i) {
+        const int before = CountVisible(hwnds);
+        if (!ChooseLastHidden(app)) break;
+        if (!WaitFor([&] { return CountVisible(hwnds) > before; }, 5000)) break;
+    }
+    restored = CountVisible(hwnds);
+    Row("Drill: 100 F4 presses over 100 windows: hidden / listed / restored from the menu",
+        std::to_string(hidden) + " / " + (listed < 0 ? std::string("n/a") : std::to_string(listed)) + " / " +
+            std::to_string(restored),
+        "100 / 100 / 100", hidden == 100 && (listed == 100 || listed < 0) && restored == 100 ? "met" : "missed");
+    return app.Running() ? 0 : 4;
+}
+
+struct PlantedType {
+    const char* name;
+    DWORD type;
+    std::vector<BYTE> data;
+};
+
+std::vector<BYTE> Bytes(const std::wstring& s, bool terminator = true, size_t trim = 0) {
+    std::vector<BYTE> b(reinterpret_cast<const BYTE*>(s.c_str()),
+                        reinterpret_cast<const BYTE*>(s.c_str() + s.size() + (terminator ? 1 : 0)));
+    b.resize(b.size() - trim);
+    return b;
+}
+
+int DrillRegistry() {
+    const wchar_t* names[] = {L"SystemTray",   L"AutoStart",    L"ExitRestoreWindow",
+                              L"keyHideWindow", L"keyPutToTray", L"keyAppMenu"};
+    const std::vector<PlantedType> types = {
+        {"REG_NONE", REG_NONE, {}},
+        {"REG_SZ", REG_SZ, Bytes(L"F9")},
+        {"REG_SZ (odd length, unterminated)", REG_SZ, Bytes(L"F9", false, 1)},
+        {"REG_EXPAND_SZ", REG_EXPAND_SZ, Bytes(L"F9")},
+        {"REG_BINARY", REG_BINARY, {1, 0, 0, 0}},
+        {"REG_DWORD", REG_DWORD, {1, 0, 0, 0}},
+        {"REG_DWORD (2 bytes)", REG_DWORD, {1, 0}},
+        {"REG_DWORD_BIG_ENDIAN", REG_DWORD_BIG_ENDIAN, {0, 0, 0, 1}},
+        {"REG_LINK", REG_LINK, Bytes(L"\\Registry\\Machine", false)},
+        {"REG_MULTI_SZ", REG_MULTI_SZ, Bytes(std::wstring(L"F9\0", 3))},
+        {"REG_RESOURCE_LIST", REG_RESOURCE_LIST, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"REG_QWORD", REG_QWORD, {1, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    int cases = 0, ready = 0, defined = 0, crashes = 0, undefined = 0;
+    for (const wchar_t* name : names) {
+        const std::wstring n(name);
+        const std::wstring defTexts[] = {L"Invalid data type for '" + n + L"'", L"Failed to get data for '" + n + L"'",
+                                         L"Hotkey setting failured, maybe it has been used by another program."};
+        for (const PlantedType& t : types) {
+            ++cases;
+            KillStrayOxmere();
+            CleanRegistry();
+            WriteValue(kSettingsKey, name, t.type, t.data.empty() ? nullptr : t.data.data(),
+                       static_cast<DWORD>(t.data.size()));
+            Oxmere app;
+            std::string outcome;
+            if (!app.Start(L"/startMin", Oxmere::Until::MainWindow)) {
+                outcome = "did not start";
+                ++crashes;
+            } else {
+                std::vector<std::wstring> boxes;
+                bool iconUp = false;
+                // Error boxes stop the start where they occur; take each, until the start is done.
+                for (int round = 0; round < 4; ++round) {
+                    HWND box = nullptr;
+                    WaitFor([&] {
+                        for (HWND w : TopWindows(app.Pid(), L"#32770"))
+                            if (IsWindowVisible(w)) box = w;
+                        iconUp = NotifyIconExists(app.AppWindow(), kTrayIconId);
+                        return box || iconUp || !app.Running();
+                    }, kStartWaitMs);
+                    if (!box) break;
+                    wchar_t text[512] = {};
+                    GetDlgItemTextW(box, 0xFFFF, text, 511);
+                    std::wstring s = text;
+                    if (s.empty())
+                        for (HWND st : Descendants(box, L"Static"))
+                            if (!WindowText(st).empty()) s = WindowText(st);
+                    boxes.push_back(s);
+                    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                    WaitFor([&] { return !IsWindow(box); });
+                }
+                const bool alive = app.Running() && Responds(app.Main(), 5000);
+                bool allDefined = true;
+                for (const auto& b : boxes)
+                    allDefined &= std::find(std::begin(defTexts), std::end(defTexts), b) != std::end(defTexts);
+                if (!alive) {
+                    outcome = "CRASH or hang";
+                    ++crashes;
+                } else if (!boxes.empty() && allDefined) {
+                    outcome = "error box: " + std::string(boxes[0].begin(), boxes[0].end());
+                    ++defined;
+                } else if (boxes.empty() && iconUp) {
+                    outcome = "started, value read";
+                    ++ready;
+                } else {
+                    outcome = boxes.empty() ? "no box, no tray icon"
+                                            : "undefined box: " + std::string(boxes[0].begin(), boxes[0].end());
+                    ++undefined;
+                }
+            }
+            std::printf("# %ls = %s: %s\n", name, t.name, outcome.c_str());
+            std::fflush(stdout);
+            app.Kill();
+        }
+    }
+    CleanRegistry();
+    Row("Drill: every value type under every setting name: started and read / defined error box / other / crashes",
+        Fmt("%.0f / %.0f / ", ready, defined) + Fmt("%.0f / %.0f (of ", undefined, crashes) + Fmt("%.0f)", cases),
+        "crashes 0", crashes == 0 && undefined == 0 ? "met" : "missed");
+    return 0;
+}
+
+int DrillTaskbar() {
+    KillStrayOxmere();
+    CleanRegistry();
+    Oxmere app;
+    if (!app.Start(L"/startMin", Oxmere::Until::TrayIcon)) return 2;
+    const HWND owner = app.AppWindow();
+    // A new taskbar starts with an empty notification area.
+    NOTIFYICONDATAW nid{};
+    nid.cbSize = NOTIFYICONDATAW_V2_SIZE;
+    nid.hWnd = owner;
+    nid.uID = kTrayIconId;
+    Shell_NotifyIconW(NIM_DELETE, &nid);
+    const bool gone = !NotifyIconExists(owner, kTrayIconId);
+    const double t0 = Now();
+    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    const bool back = WaitFor([&] { return NotifyIconExists(owner, kTrayIconId); });
+    const double ms = Now() - t0;
+    // And the menu still opens from its hotkey.
+    HWND menu = OpenMenuByPostedHotkey(app);
+    if (menu) CloseMenu(app);
+    Row("Drill: \"TaskbarCreated\" broadcast after the icon was removed: icon back",
+        back ? Fmt("yes, after %.0f ms", ms) : std::string(gone ? "no" : "no (icon could not be removed)"), "yes",
+        back && gone && menu ? "met" : "missed");
+    return 0;
+}
+
+int DrillHungKill() {
+    KillStrayOxmere();
+    CleanRegistry();
+    Oxmere app;
+    if (!app.Start(L"/startMin", Oxmere::Until::TrayIcon)) return 2;
+    constexpr wchar_t kEvent[] = L"OxmBenchHangKill";
+    HANDLE hang = CreateEventW(nullptr, TRUE, FALSE, kEvent);
+    auto target = std::make_unique<Targets>();
+    if (!StartTargets(*target, 1, L"Doomed program", kEvent)) return 3;
+    HWND w = target->windows.front();
+    bool hidden = BringToForeground(w);
+    if (hidden) {
+        SendKey(VK_F4);
+        hidden = WaitFor([&] { return !IsWindowVisible(w); });
+    }
+    SetEvent(hang);
+    const bool markedHung = WaitFor([&] { return IsHungAppWindow(w) != FALSE; }, 15000);
+    target.reset();  // killed while hidden
+    CloseHandle(hang);
+
+    double t0 = Now();
+    const bool responds = Responds(app.Main(), 5000);
+    const double respondMs = Now() - t0;
+    int listedBefore = -1, listedAfter = -1;
+    t0 = Now();
+    HWND menu = OpenMenuByPostedHotkey(app);
+    const double menuMs = Now() - t0;
+    if (menu) {
+        if (auto s = HiddenSection(menu)) listedBefore = static_cast<int>(s->size());
+        CloseMenu(app);
+    }
+    const bool chosen = ChooseLastHidden(app);
+    if ((menu = OpenMenuByPostedHotkey(app))) {
+        if (auto s = HiddenSection(menu)) listedAfter = static_cast<int>(s->size());
+        CloseMenu(app);
+    }
+    // Still hides windows.
+    TestWindow other(L"After the kill");
+    bool hidesAgain = BringToForeground(other.Hwnd());
+    if (hidesAgain) {
+        SendKey(VK_F4);
+        hidesAgain = WaitFor([&] { return !other.Visible(); });
+    }
+    Log("target hidden %.0f, marked hung %.0f, Oxmere answered in %.1f ms", hidden, markedHung, respondMs);
+    std::string fig = "answers in " + Fmt("%.0f ms", respondMs) + ", menu opens in " + Fmt("%.0f ms", menuMs) +
+                      ", hidden list " + (listedBefore < 0 ? std::string("n/a") : std::to_string(listedBefore)) +
+                      " -> " + (listedAfter < 0 ? std::string("n/a") : std::to_string(listedAfter)) +
+                      " after showing it, F4 " + (hidesAgain ? "still hides" : "FAILED");
+    const bool ok = hidden && responds && menu && chosen && hidesAgain && app.Running() &&
+                    (listedBefore < 0 || (listedBefore == 1 && listedAfter == 0));
+    Row("Drill: target hung, then killed while hidden", fig, "keeps working; record dropped", ok ? "met" : "missed");
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const std::wstring mode = argc > 1 ? argv[1] : L"";
+    const std::wstring arg = argc > 2 ? argv[2] : L"";
+    const int n = arg.empty() ? 0 : _wtoi(arg.c_str());
+    if (mode == L"ready") return Ready(arg);
+    if (mode == L"stop") return Stop(arg);
+    if (mode == L"menu") return Menu(n ? n : 15);
+    if (mode == L"hung") return Hung();
+    if (mode == L"hotkey") return Hotkey(n ? n : 100);
+    if (mode == L"drill-hideall") return DrillHideAll();
+    if (mode == L"drill-f4") return DrillF4();
+    if (mode == L"drill-registry") return DrillRegistry();
+    if (mode == L"drill-taskbar") return DrillTaskbar();
+    if (mode == L"drill-hungkill") return DrillHungKill();
+    std::fprintf(stderr, "usage: oxm_bench <mode> [arg]; see bench/BenchMain.cpp\n");
+    return 1;
+}
