@@ -1,0 +1,550 @@
+// The main window, the program's tray icon and menu, the option boxes and the hotkey editors,
+// built for real in this process the way the program's entry composes them, and driven by the
+// messages that a user's clicks and keys produce.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "forms/FormMain.h"
+#include "forms/win32/MainWindow.h"
+#include "platform/Platform.h"
+#include "platform/win32/Convert.h"
+#include "platform/win32/ModulePath.h"
+#include "platform/win32/Win32Keyboard.h"
+#include "platform/win32/Win32Platform.h"
+#include "platform/win32/Win32Registry.h"
+#include "settings/uGlobal.h"
+#include "ui/Application.h"
+#include "ui/win32/Win32Ui.h"
+#include "windows/MyWindowsAPI.h"
+
+namespace oxm::win32 {
+namespace {
+
+using ui::win32::Win32Application;
+
+constexpr wchar_t kSettingsKey[] = L"Software\\Qualdrex\\oxmere";
+constexpr wchar_t kVisibleHeader[] = L"-- Visibled Windows List  (click to hide) --";
+constexpr wchar_t kHiddenHeader[] = L"-- Invisibled Windows List  (click to show) --";
+
+std::string Narrow(const std::wstring& w) {
+    std::string s;
+    for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
+    return s;
+}
+
+std::wstring Wide(const Text& t) { return std::wstring(t.begin(), t.end()); }
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+bool WaitFor(const std::function<bool()>& cond) {
+    const ULONGLONG end = GetTickCount64() + 10000;
+    while (GetTickCount64() < end) {
+        Pump();
+        if (cond()) return true;
+        Sleep(10);
+    }
+    return cond();
+}
+
+// ---- modal loops ----------------------------------------------------------------------------
+
+// Menus and message boxes run their own loop on this thread, so the test acts from a 10 ms
+// thread timer that those loops dispatch.
+struct Session {
+    std::function<bool()> step;
+    bool done = false;
+    bool timedOut = false;
+    ULONGLONG deadline = 0;
+};
+Session* g_session = nullptr;
+
+// A visible top-level window of this thread with the class name.
+HWND ThreadWindow(const wchar_t* className) {
+    struct Search {
+        const wchar_t* className;
+        HWND found;
+    } search{className, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(lp);
+            wchar_t name[64] = {};
+            GetClassNameW(w, name, 64);
+            if (!IsWindowVisible(w) || std::wcscmp(name, s.className) != 0) return TRUE;
+            s.found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+HWND OpenMenuWindow() { return ThreadWindow(L"#32768"); }
+HWND OpenBox() { return ThreadWindow(L"#32770"); }
+
+void AnswerBox(HWND box, int id) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+// Whatever is left open after the time limit: a fault must end the test, not hang the run.
+void CloseEverything() {
+    if (OpenMenuWindow()) EndMenu();
+    if (HWND box = OpenBox())
+        for (int id : {IDOK, IDNO, IDCANCEL})
+            if (GetDlgItem(box, id)) {
+                AnswerBox(box, id);
+                break;
+            }
+}
+
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    Session& s = *g_session;
+    if (!s.done) s.done = s.step();
+    if (GetTickCount64() > s.deadline) {
+        s.timedOut = true;
+        CloseEverything();
+    }
+}
+
+Session RunWithTimer(const std::function<void()>& enter, std::function<bool()> step) {
+    Session s;
+    s.step = std::move(step);
+    s.deadline = GetTickCount64() + 20000;
+    Session* outer = std::exchange(g_session, &s);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, Tick);
+    enter();
+    KillTimer(nullptr, timer);
+    g_session = outer;
+    return s;
+}
+
+// Runs `enter`, which comes back when the modal loop it opens has ended; `step` is called on
+// every tick until it answers true.
+::testing::AssertionResult Drive(const std::function<void()>& enter, std::function<bool()> step) {
+    const Session s = RunWithTimer(enter, std::move(step));
+    if (s.timedOut) return ::testing::AssertionFailure() << "the modal loop was still open after 20 s";
+    if (!s.done) return ::testing::AssertionFailure() << "the modal loop ended before the script did";
+    return ::testing::AssertionSuccess();
+}
+
+std::wstring TextOf(HWND w) {
+    wchar_t text[512] = {};
+    GetWindowTextW(w, text, 512);
+    return text;
+}
+
+// The texts of a message box's static controls, joined.
+std::wstring BoxText(HWND box) {
+    std::wstring all;
+    for (HWND c = FindWindowExW(box, nullptr, L"Static", nullptr); c;
+         c = FindWindowExW(box, c, L"Static", nullptr))
+        all += TextOf(c);
+    return all;
+}
+
+struct SeenBox {
+    std::wstring caption, text;
+    HWND owner = nullptr;
+    int defaultId = 0;  // the button drawn as the default one
+};
+
+int DefaultButton(HWND box) {
+    for (int id : {IDOK, IDCANCEL, IDYES, IDNO})
+        if (HWND b = GetDlgItem(box, id); b && (GetWindowLongPtrW(b, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            return id;
+    return 0;
+}
+
+SeenBox Describe(HWND box) {
+    return {TextOf(box), BoxText(box), GetWindow(box, GW_OWNER), DefaultButton(box)};
+}
+
+// Runs `enter`, answers every message box that comes up meanwhile with `answer`, and reports them.
+std::vector<SeenBox> BoxesDuring(const std::function<void()>& enter, int answer = IDOK) {
+    std::vector<SeenBox> seen;
+    HWND last = nullptr;
+    const Session s = RunWithTimer(enter, [&] {
+        HWND box = OpenBox();
+        if (box && box != last) {
+            last = box;
+            seen.push_back(Describe(box));
+            SendMessageW(GetDlgItem(box, answer), BM_CLICK, 0, 0);
+        }
+        return false;
+    });
+    EXPECT_FALSE(s.timedOut);
+    return seen;
+}
+
+// ---- the open menu --------------------------------------------------------------------------
+
+struct MenuEntry {
+    std::wstring text;
+    UINT state = 0;
+};
+
+std::vector<MenuEntry> ReadMenu(HWND menuWindow) {
+    std::vector<MenuEntry> entries;
+    auto menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+    const int count = menu ? GetMenuItemCount(menu) : -1;
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[256] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+        entries.push_back({text, GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION)});
+    }
+    return entries;
+}
+
+void Key(HWND w, WPARAM vk) {
+    PostMessageW(w, WM_KEYDOWN, vk, 1);
+    PostMessageW(w, WM_KEYUP, vk, 0xC0000001);
+}
+
+// As the menu shows it: an ampersand doubled, so it is not read as an accelerator.
+std::wstring Escaped(const Text& caption) {
+    std::wstring s;
+    for (char16_t c : caption) {
+        if (c == u'&') s += L'&';
+        s += static_cast<wchar_t>(c);
+    }
+    return s;
+}
+
+// The whole menu as the catalogues say it must read when it opens.
+std::vector<std::wstring> ExpectedMenu() {
+    std::vector<std::wstring> m = {L"Show/Hide All Windows", L"Show/Hide Desktop Icons", L"Show/Hide Task Bar", L"",
+                                   kVisibleHeader};
+    for (int i = VisibleWindows.Count() - 1; i >= 0; --i) m.push_back(Escaped(VisibleWindows.Items(i).Caption));
+    m.push_back(kHiddenHeader);
+    for (int i = HiddenWindows.Count() - 1; i >= 0; --i) m.push_back(Escaped(HiddenWindows.Items(i).Caption));
+    for (const wchar_t* t : {L"", L"Show Main Window", L"Exit Program"}) m.push_back(t);
+    return m;
+}
+
+// ---- registry and notification area ---------------------------------------------------------
+
+std::optional<DWORD> StoredDword(const wchar_t* name) {
+    DWORD v = 0, size = sizeof(v);
+    if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_DWORD, nullptr, &v, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return v;
+}
+
+std::wstring StoredText(const wchar_t* name) {
+    wchar_t text[256] = {};
+    DWORD size = sizeof(text);
+    if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+        return L"<missing>";
+    return text;
+}
+
+// A modification that changes nothing succeeds exactly for an icon that is there.
+bool TrayIconThere(HWND owner) {
+    NOTIFYICONDATAW nid{};
+    nid.cbSize = NOTIFYICONDATAW_V2_SIZE;
+    nid.hWnd = owner;
+    nid.uID = Win32Application::kTrayIconId;
+    return Shell_NotifyIconW(NIM_MODIFY, &nid) != FALSE;
+}
+
+// ---- fixture --------------------------------------------------------------------------------
+
+LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
+        // Stored off, so the start leaves the start-with-Windows entry alone.
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const DWORD off = 0;
+        RegSetValueExW(key, L"AutoStart", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof(off));
+        RegCloseKey(key);
+
+        services_.SetRegistry(&registry_);
+        services_.SetKeyboard(&keyboard_);
+        SetPlatform(services_.MakePlatform());
+        SetProgramPath(ModuleFileName());
+        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_BAR_CLASSES |
+                                                  ICC_HOTKEY_CLASS | ICC_STANDARD_CLASSES};
+        InitCommonControlsEx(&icc);
+        for (aHotKey& row : HotKeys) row.KeyModifiers = row.VirtualKey = row.HotKeyId = 0;
+        VisibleWindows.Clear();
+        HiddenWindows.Clear();
+
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = PlainProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"OxmereMainWindowTestTarget";
+        RegisterClassW(&wc);
+
+        app_ = std::make_unique<Win32Application>(GetModuleHandleW(nullptr));
+        ui::Application().Peer = app_.get();
+        SetApplicationWindow(FromHwnd(app_->Hwnd()));
+        form_ = std::make_unique<TFrmOxmereMain>();
+        window_ = std::make_unique<MainWindow>(*form_, *app_);
+        const auto boxes = BoxesDuring([&] { ui::Guarded([&] { form_->FormCreate(); }); });
+        ASSERT_TRUE(boxes.empty()) << "a box came up at creation: " << Narrow(boxes[0].text);
+    }
+
+    void TearDown() override {
+        // The tray icon's peer belongs to the application window and points into the form.
+        window_.reset();
+        ui::Application().Peer = nullptr;
+        app_.reset();
+        form_.reset();
+        SetApplicationWindow(0);
+        VisibleWindows.Clear();
+        HiddenWindows.Clear();
+        for (HWND w : targets_) DestroyWindow(w);
+        RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
+        SetPlatform(Platform{});
+    }
+
+    HWND Main() const { return window_->Hwnd(); }
+    HWND Control(const ui::TControl& c) const { return window_->ControlWindow(c); }
+
+    HWND Target(const wchar_t* title) {
+        HWND w = CreateWindowExW(0, L"OxmereMainWindowTestTarget", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60,
+                                 300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        targets_.push_back(w);
+        return w;
+    }
+
+    void ShowPage(int index) {
+        HWND tab = Control(form_->PageControl1);
+        SendMessageW(tab, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+        NMHDR hdr{tab, static_cast<UINT_PTR>(GetDlgCtrlID(tab)), static_cast<UINT>(TCN_SELCHANGE)};
+        SendMessageW(GetParent(tab), WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr));
+    }
+
+    bool Checked(const ui::TCheckBox& c) const {
+        return SendMessageW(Control(c), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+
+    Win32Registry registry_;
+    Win32Keyboard keyboard_;
+    Win32PlatformServices services_;
+    std::unique_ptr<Win32Application> app_;
+    std::unique_ptr<TFrmOxmereMain> form_;
+    std::unique_ptr<MainWindow> window_;
+    std::vector<HWND> targets_;
+};
+
+// ---- the tray menu --------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, MenuKeyListsWindowsUnderTheirHeadersAndShowsAHiddenOneAgain) {
+    Target(L"A&B");
+    Target(L"-");
+    HWND first = Target(L"Hidden first");
+    HWND second = Target(L"Hidden second");
+    HideWindow(FromHwnd(first), true);
+    HideWindow(FromHwnd(second), true);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(first) && !IsWindowVisible(second); }));
+
+    std::vector<MenuEntry> seen;
+    std::vector<std::wstring> expected;
+    ASSERT_TRUE(Drive([&] { SendMessageW(Main(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F2)); },
+                      [&] {
+                          HWND menu = OpenMenuWindow();
+                          if (!menu) return false;
+                          seen = ReadMenu(menu);
+                          expected = ExpectedMenu();
+                          // From the bottom: "Exit Program", "Show Main Window", then over the
+                          // separator the lowest hidden-window item.
+                          for (int i = 0; i < 3; ++i) Key(menu, VK_UP);
+                          Key(menu, VK_RETURN);
+                          return true;
+                      }));
+
+    std::vector<std::wstring> texts;
+    for (const MenuEntry& e : seen) texts.push_back(e.text);
+    ASSERT_EQ(texts, expected) << "menu items as the catalogues list them";
+    auto at = [&](const std::wstring& text) {
+        for (const MenuEntry& e : seen)
+            if (e.text == text) return e.state;
+        ADD_FAILURE() << "no item " << Narrow(text);
+        return 0u;
+    };
+    EXPECT_TRUE(at(kVisibleHeader) & MF_GRAYED);
+    EXPECT_TRUE(at(kHiddenHeader) & MF_GRAYED);
+    for (const wchar_t* t : {L"Show/Hide All Windows", L"Show Main Window", L"Exit Program", L"-", L"A&&B"})
+        EXPECT_EQ(at(t) & (MF_GRAYED | MF_SEPARATOR), 0u) << Narrow(t);
+    EXPECT_TRUE(seen[3].state & MF_SEPARATOR);
+    // Hidden most recently, listed first.
+    EXPECT_EQ(texts[texts.size() - 5], L"Hidden second");
+    EXPECT_EQ(texts[texts.size() - 4], L"Hidden first");
+
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(first) != FALSE; })) << "the chosen window is shown";
+    EXPECT_FALSE(IsWindowVisible(second));
+    ASSERT_EQ(HiddenWindows.Count(), 1);
+    EXPECT_EQ(HiddenWindows.Items(0).Handle, FromHwnd(second));
+}
+
+TEST_F(MainWindowTest, TrayIconRightClickOpensTheMenuWhichEscapeDismissesAndShowMainWindowChooses) {
+    ASSERT_FALSE(IsWindowVisible(Main()));
+    const auto rightClick = [&] {
+        SendMessageW(app_->Hwnd(), Win32Application::kTrayCallback, Win32Application::kTrayIconId, WM_RBUTTONUP);
+    };
+    std::vector<MenuEntry> seen;
+    ASSERT_TRUE(Drive(rightClick, [&] {
+        HWND menu = OpenMenuWindow();
+        if (!menu) return false;
+        seen = ReadMenu(menu);
+        Key(menu, VK_ESCAPE);
+        return true;
+    }));
+    ASSERT_GE(seen.size(), 9u);
+    EXPECT_EQ(seen.front().text, L"Show/Hide All Windows");
+    EXPECT_EQ(seen.back().text, L"Exit Program");
+    EXPECT_FALSE(IsWindowVisible(Main())) << "dismissed, the menu does nothing";
+    EXPECT_EQ(form_->HideAllWindows1->Tag, 1);
+
+    ASSERT_TRUE(Drive(rightClick, [&] {
+        HWND menu = OpenMenuWindow();
+        if (!menu) return false;
+        for (int i = 0; i < 2; ++i) Key(menu, VK_UP);
+        Key(menu, VK_RETURN);
+        return true;
+    }));
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(Main()) != FALSE; }));
+}
+
+TEST_F(MainWindowTest, IconComesBackWithANewTaskbarOnlyWhileItIsWanted) {
+    const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    HWND app = app_->Hwnd();
+    ASSERT_TRUE(TrayIconThere(app));
+    NOTIFYICONDATAW nid{};
+    nid.cbSize = NOTIFYICONDATAW_V2_SIZE;
+    nid.hWnd = app;
+    nid.uID = Win32Application::kTrayIconId;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &nid));
+    ASSERT_FALSE(TrayIconThere(app));
+    SendMessageW(app, taskbarCreated, 0, 0);
+    EXPECT_TRUE(TrayIconThere(app));
+
+    // Switched off (the menu editor holds F2, so no refusal): a new taskbar does not bring it.
+    window_->ShowForm();
+    ShowPage(1);
+    EXPECT_TRUE(BoxesDuring([&] { SendMessageW(Control(form_->chkDisplayIconInSystemTray), BM_CLICK, 0, 0); })
+                    .empty());
+    EXPECT_FALSE(Checked(form_->chkDisplayIconInSystemTray));
+    EXPECT_EQ(StoredDword(L"SystemTray"), 0u);
+    EXPECT_FALSE(TrayIconThere(app));
+    SendMessageW(app, taskbarCreated, 0, 0);
+    EXPECT_FALSE(TrayIconThere(app));
+}
+
+// ---- the options page -----------------------------------------------------------------------
+
+TEST_F(MainWindowTest, UncheckingRestoreOnExitAsksAndOnlyYesStoresIt) {
+    window_->ShowForm();
+    ShowPage(1);
+    HWND box = Control(form_->chkExitRestoreWindow);
+    ASSERT_TRUE(IsWindowVisible(box)) << "the Advanced page is shown";
+    ASSERT_TRUE(Checked(form_->chkExitRestoreWindow));
+    struct Case {
+        int answer;
+        bool checkedAfter;
+        DWORD stored;
+    };
+    for (const Case& c : {Case{IDNO, true, 1}, Case{IDYES, false, 0}}) {
+        SCOPED_TRACE(c.answer == IDYES ? "Yes" : "No");
+        const auto seen = BoxesDuring([&] { SendMessageW(box, BM_CLICK, 0, 0); }, c.answer);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].caption, L"Warnning");
+        EXPECT_EQ(seen[0].text, Wide(MsgConfirmNoRestore));
+        EXPECT_EQ(seen[0].defaultId, IDNO);
+        EXPECT_EQ(seen[0].owner, Main());
+        EXPECT_EQ(Checked(form_->chkExitRestoreWindow), c.checkedAfter);
+        EXPECT_EQ(StoredDword(L"ExitRestoreWindow"), c.stored);
+    }
+    // Checking it again needs no answer.
+    EXPECT_TRUE(BoxesDuring([&] { SendMessageW(box, BM_CLICK, 0, 0); }).empty());
+    EXPECT_TRUE(Checked(form_->chkExitRestoreWindow));
+    EXPECT_EQ(StoredDword(L"ExitRestoreWindow"), 1u);
+}
+
+TEST_F(MainWindowTest, TrayIconCannotBeSwitchedOffWhileTheMenuEditorIsEmpty) {
+    window_->ShowForm();
+    ShowPage(1);
+    SendMessageW(Control(form_->hkAppMenu), HKM_SETHOTKEY, 0, 0);
+    const auto seen =
+        BoxesDuring([&] { SendMessageW(Control(form_->chkDisplayIconInSystemTray), BM_CLICK, 0, 0); });
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, L"Warnning");
+    EXPECT_EQ(seen[0].text, Wide(MsgSetMenuHotKeyFirst));
+    EXPECT_TRUE(Checked(form_->chkDisplayIconInSystemTray));
+    EXPECT_EQ(StoredDword(L"SystemTray"), 1u);
+    EXPECT_TRUE(TrayIconThere(app_->Hwnd()));
+}
+
+// ---- hotkey assignment ----------------------------------------------------------------------
+
+TEST_F(MainWindowTest, AssignMovesTheRowToTheTypedKeyAndRefusesATakenOne) {
+    window_->ShowForm();
+    HWND editor = Control(form_->hkHideWindow);
+    HWND assign = Control(form_->BtnSetHideKey);
+    HWND probe = CreateWindowExW(0, L"OxmereMainWindowTestTarget", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    targets_.push_back(probe);
+    ASSERT_FALSE(IsWindowEnabled(assign));
+
+    // The user types F5: only this row's button comes alive.
+    SendMessageW(editor, WM_KEYDOWN, VK_F5, 0);
+    SendMessageW(editor, WM_KEYUP, VK_F5, 0xC0000000);
+    ASSERT_EQ(SendMessageW(editor, HKM_GETHOTKEY, 0, 0), VK_F5);
+    EXPECT_TRUE(IsWindowEnabled(assign));
+    EXPECT_FALSE(IsWindowEnabled(Control(form_->BtnSetTrayHotkey)));
+    EXPECT_FALSE(IsWindowEnabled(Control(form_->BtnSetAppMenuKey)));
+
+    EXPECT_TRUE(BoxesDuring([&] { SendMessageW(assign, BM_CLICK, 0, 0); }).empty());
+    HWND status = Control(form_->StatusBar1);
+    wchar_t text[128] = {};
+    SendMessageW(status, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, L"Hotkey set successfully.");
+    EXPECT_EQ(StoredText(L"keyHideWindow"), L"F5");
+    EXPECT_TRUE(IsWindowEnabled(assign));
+    EXPECT_TRUE(RegisterHotKey(probe, 1, 0, VK_F4)) << "F4 is given up";
+    UnregisterHotKey(probe, 1);
+    EXPECT_FALSE(RegisterHotKey(probe, 2, 0, VK_F5)) << "F5 is held";
+
+    // Ctrl+F6 belongs to someone else: refused, and the row keeps F5.
+    ASSERT_TRUE(RegisterHotKey(probe, 3, MOD_CONTROL, VK_F6));
+    SendMessageW(editor, WM_KEYDOWN, VK_CONTROL, 0);
+    SendMessageW(editor, WM_KEYDOWN, VK_F6, 0);
+    ASSERT_EQ(SendMessageW(editor, HKM_GETHOTKEY, 0, 0), MAKEWORD(VK_F6, HOTKEYF_CONTROL));
+    const auto seen = BoxesDuring([&] { SendMessageW(assign, BM_CLICK, 0, 0); });
+    SendMessageW(editor, WM_KEYUP, VK_F6, 0xC0000000);
+    SendMessageW(editor, WM_KEYUP, VK_CONTROL, 0xC0000000);
+    UnregisterHotKey(probe, 3);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, L"Warning");
+    EXPECT_EQ(seen[0].text, Wide(MsgHotKeyFailed));
+    EXPECT_EQ(StoredText(L"keyHideWindow"), L"F5");
+    EXPECT_EQ(HotKeys[0].VirtualKey, VK_F5);
+    EXPECT_EQ(HotKeys[0].KeyModifiers, 0);
+    EXPECT_FALSE(RegisterHotKey(probe, 4, 0, VK_F5)) << "F5 is still held";
+    EXPECT_EQ(SendMessageW(editor, HKM_GETHOTKEY, 0, 0), MAKEWORD(VK_F6, HOTKEYF_CONTROL))
+        << "the editor keeps what was typed";
+    EXPECT_TRUE(IsWindowEnabled(assign));
+}
+
+}  // namespace
+}  // namespace oxm::win32
