@@ -47,6 +47,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     app.Peer = &appWindow;
     SetApplicationWindow(win32::FromHwnd(appWindow.Hwnd()));
     app.MainFormOnTaskBar = true;
+    // Windows left hidden by an instance that crashed or was killed: ours from now on.
+    ui::Guarded([] { AdoptOrphanedHiddenWindows(); });
 
     {
         TFrmOxmereMain form;

@@ -164,6 +164,7 @@ void TFrmOxmereMain::Button1Click() {
 void TFrmOxmereMain::Exit1Click() {
     try {
         if (AppSettings().ExitRestoreWindow()) RestoreAllHiddenWindows();
+        else LeaveHiddenWindowsHidden();
     } catch (...) {
         ui::Application().Terminate();
         throw;

@@ -4,6 +4,7 @@
 #include "platform/Keyboard.h"
 #include "platform/Registry.h"
 #include "platform/Services.h"
+#include "platform/WindowTags.h"
 #include "platform/WindowSystem.h"
 
 namespace oxm {
@@ -21,6 +22,8 @@ struct Platform {
     ISingleInstance* singleInstance = nullptr;
     IRegistry* registry = nullptr;
     IKeyboardLayout* keyboard = nullptr;
+    // Optional: without it hidden windows carry no mark and nothing is taken back at start.
+    IWindowTags* windowTags = nullptr;
 };
 
 // The services in use. Set once at start (or per test) before any module uses them.

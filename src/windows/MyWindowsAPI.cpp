@@ -54,12 +54,15 @@ void TWindowsList::RemoveByHandle(WinHandle handle) {
 void SetApplicationWindow(WinHandle w) { g_applicationWindow = w; }
 WinHandle ApplicationWindow() { return g_applicationWindow; }
 
-std::unique_ptr<TQvWindow> BuildWindowRecord(WinHandle window) {
+namespace {
+// The eligibility rules; a window taken back at start is hidden already, so there the
+// visibility rule is left out and every other rule still holds.
+std::unique_ptr<TQvWindow> BuildRecord(WinHandle window, bool mustBeVisible) {
     auto record = std::make_unique<TQvWindow>();
     auto& in = *Sys().inspector;
     const WinHandle owner = in.GetOwner(window);
     if (!in.IsWindow(window)) return record;
-    if (!in.IsWindowVisible(window)) return record;
+    if (mustBeVisible && !in.IsWindowVisible(window)) return record;
     if (owner != 0) return record;
     const Text title = in.WindowText(window);
     const Text className = in.ClassNameOf(window);
@@ -72,6 +75,19 @@ std::unique_ptr<TQvWindow> BuildWindowRecord(WinHandle window) {
     record->Icon = QueryWindowIcon(window);
     return record;
 }
+
+void Tag(WinHandle window) {
+    // A window that refuses the mark (a program with higher rights) is hidden all the same;
+    // it just cannot be taken back after a crash.
+    if (auto* tags = Sys().windowTags) tags->SetTag(window, tags->Self());
+}
+
+void Untag(WinHandle window) {
+    if (auto* tags = Sys().windowTags) tags->RemoveTag(window);
+}
+}  // namespace
+
+std::unique_ptr<TQvWindow> BuildWindowRecord(WinHandle window) { return BuildRecord(window, true); }
 
 IconHandle QueryWindowIcon(WinHandle window) {
     auto& in = *Sys().inspector;
@@ -99,13 +115,22 @@ void RefreshVisibleWindows() {
 void HideWindow(WinHandle window, bool remember) {
     auto record = BuildWindowRecord(window);
     if (record->Handle == 0) return;
-    if (remember) HiddenWindows.Add(std::move(record));
+    if (remember) {
+        HiddenWindows.Add(std::move(record));
+        // Marked before it is hidden: a crash in between leaves a marked window that is
+        // still visible, which the next start clears, rather than a hidden one nobody knows.
+        Tag(window);
+    }
     SetShowCommand(window, SW_HIDE_);
 }
 
 void ShowHiddenWindow(WinHandle window, bool forget) {
     SetShowCommand(window, SW_SHOWNORMAL_);
-    if (forget) HiddenWindows.RemoveByHandle(window);
+    if (forget) {
+        HiddenWindows.RemoveByHandle(window);
+        // Shown, the window is nobody's to take back, even if an older record of it remains.
+        Untag(window);
+    }
 }
 
 void HideAllVisibleWindows() {
@@ -118,6 +143,44 @@ void RestoreAllHiddenWindows() {
         // Defensive against a list that shrank by more than one record in a step.
         if (i >= HiddenWindows.Count()) continue;
         ShowHiddenWindow(HiddenWindows.Items(i).Handle, true);
+    }
+}
+
+void LeaveHiddenWindowsHidden() {
+    for (int i = 0; i < HiddenWindows.Count(); ++i) Untag(HiddenWindows.Items(i).Handle);
+}
+
+void AdoptOrphanedHiddenWindows() {
+    auto* tags = Sys().windowTags;
+    if (!tags) return;
+    // Collected first: the marks are changed after the enumeration, not from inside it.
+    std::vector<WinHandle> all;
+    Sys().enumerator->EnumWindows([&](WinHandle w) {
+        all.push_back(w);
+        return true;
+    });
+    const InstanceId self = tags->Self();
+    std::vector<std::pair<InstanceId, bool>> running;  // asked once per hider
+    auto isRunning = [&](const InstanceId& id) {
+        for (const auto& [known, answer] : running)
+            if (known == id) return answer;
+        const bool answer = id == self || tags->IsRunning(id);
+        running.emplace_back(id, answer);
+        return answer;
+    };
+    auto& in = *Sys().inspector;
+    for (WinHandle w : all) {
+        const auto tag = tags->GetTag(w);
+        if (!tag || isRunning(*tag)) continue;
+        // Its hider is gone. A window its own program has shown since, or one no longer fit
+        // to be listed, loses the mark, so its program hiding it later never makes it ours.
+        auto record = in.IsWindowVisible(w) ? std::make_unique<TQvWindow>() : BuildRecord(w, false);
+        if (record->Handle == 0) {
+            tags->RemoveTag(w);
+            continue;
+        }
+        HiddenWindows.Add(std::move(record));
+        tags->SetTag(w, self);
     }
 }
 

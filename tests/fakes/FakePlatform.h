@@ -2,6 +2,7 @@
 // Every fake in one place, installed as the platform for the lifetime of the object.
 #include "fakes/FakeDesktop.h"
 #include "fakes/FakeServices.h"
+#include "fakes/FakeWindowTags.h"
 #include "platform/Platform.h"
 
 namespace oxm::fake {
@@ -14,6 +15,7 @@ struct FakePlatform {
     FakeHotkeys hotkeys;
     FakeShell shell;
     FakeSingleInstance singleInstance;
+    FakeWindowTags windowTags{desktop};
 
     FakePlatform() { Install(); }
     ~FakePlatform() { SetPlatform(Platform{}); }
@@ -33,6 +35,7 @@ struct FakePlatform {
         p.singleInstance = &singleInstance;
         p.registry = &registry;
         p.keyboard = &keyboard;
+        p.windowTags = &windowTags;
         SetPlatform(p);
     }
 };

@@ -1,0 +1,234 @@
+// Hidden windows carry a mark naming the instance that hid them, and a later start takes back
+// the hidden windows of an instance that ended without showing them.
+#include <gtest/gtest.h>
+
+#include "fakes/FakePlatform.h"
+#include "MainFormFixture.h"
+#include "windows/MyWindowsAPI.h"
+
+namespace oxm {
+namespace {
+
+class Recovery : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VisibleWindows.Clear();
+        HiddenWindows.Clear();
+        SetApplicationWindow(0);
+    }
+    void TearDown() override {
+        VisibleWindows.Clear();
+        HiddenWindows.Clear();
+    }
+    std::vector<WinHandle> Hidden() const {
+        std::vector<WinHandle> out;
+        for (int i = 0; i < HiddenWindows.Count(); ++i) out.push_back(HiddenWindows.Items(i).Handle);
+        return out;
+    }
+    std::optional<InstanceId> TagOf(WinHandle w) { return tags.GetTag(w); }
+    // A window some instance hid and marked.
+    WinHandle HiddenBy(const InstanceId& hider, fake::FakeWindow fw) {
+        fw.visible = false;
+        WinHandle w = desk.Add(fw);
+        tags.SetTag(w, hider);
+        return w;
+    }
+
+    fake::FakePlatform fp;
+    fake::FakeDesktop& desk = fp.desktop;
+    fake::FakeWindowTags& tags = fp.windowTags;
+    const InstanceId crashed{1111, 132000000000000000ull};
+    const InstanceId otherLive{2222, 132500000000000000ull};
+};
+
+TEST_F(Recovery, OnlyRememberedHidingMarksAndShowingWithForgetClears) {
+    WinHandle remembered = desk.AddApp(u"Remembered");
+    WinHandle unrecorded = desk.AddApp(u"Unrecorded");
+    WinHandle dialog = desk.Add({.owner = remembered, .title = u"Dialog"});
+    HideWindow(remembered, true);
+    HideWindow(unrecorded, false);
+    HideWindow(dialog, true);
+    EXPECT_EQ(TagOf(remembered), tags.self);
+    EXPECT_FALSE(TagOf(unrecorded)) << "hidden without a record: nothing to take back";
+    EXPECT_FALSE(TagOf(dialog));
+    EXPECT_FALSE(desk.Get(unrecorded).visible);
+
+    ShowHiddenWindow(remembered, false);
+    EXPECT_EQ(TagOf(remembered), tags.self) << "still recorded, so still marked";
+    ShowHiddenWindow(remembered, true);
+    EXPECT_FALSE(TagOf(remembered));
+}
+
+TEST_F(Recovery, WindowHiddenTwiceLosesItsMarkWhenShownAlthoughAnOlderRecordRemains) {
+    WinHandle w = desk.AddApp(u"Twice");
+    HideWindow(w, true);
+    desk.Get(w).visible = true;  // its own program showed it
+    HideWindow(w, true);
+    ShowHiddenWindow(w, true);
+    EXPECT_EQ(Hidden(), std::vector<WinHandle>{w});
+    EXPECT_TRUE(desk.Get(w).visible);
+    EXPECT_FALSE(TagOf(w)) << "a shown window must not be taken back by a later start";
+}
+
+TEST_F(Recovery, RestoreAllClearsEveryMarkAndLeavingHiddenClearsThemButShowsNothing) {
+    std::vector<WinHandle> ws = {desk.AddApp(u"One"), desk.AddApp(u"Two"), desk.AddApp(u"Three")};
+    HideAllVisibleWindows();
+    for (WinHandle w : ws) ASSERT_EQ(TagOf(w), tags.self);
+    RestoreAllHiddenWindows();
+    for (WinHandle w : ws) EXPECT_FALSE(TagOf(w));
+
+    HideAllVisibleWindows();
+    LeaveHiddenWindowsHidden();
+    for (WinHandle w : ws) {
+        EXPECT_FALSE(TagOf(w));
+        EXPECT_FALSE(desk.Get(w).visible);
+    }
+    EXPECT_EQ(HiddenWindows.Count(), 3);
+}
+
+TEST_F(Recovery, WindowThatRefusesTheMarkIsHiddenAndListedAllTheSame) {
+    WinHandle w = desk.AddApp(u"Elevated");
+    tags.refusing.insert(w);
+    HideWindow(w, true);
+    EXPECT_FALSE(desk.Get(w).visible);
+    EXPECT_EQ(Hidden(), std::vector<WinHandle>{w});
+    EXPECT_FALSE(TagOf(w));
+    ShowHiddenWindow(w, true);
+    EXPECT_TRUE(desk.Get(w).visible);
+}
+
+TEST_F(Recovery, StartTakesBackOnlyHiddenWindowsOfInstancesThatNoLongerRun) {
+    tags.running = {otherLive};
+    const InstanceId reusedPid{otherLive.processId, otherLive.startTime + 1};
+    const Text longTitle = u"A window with a title much longer than thirty-five characters";
+    WinHandle orphan = HiddenBy(crashed, {.title = longTitle, .iconSmall = 0x51});
+    WinHandle byReusedPid = HiddenBy(reusedPid, {.title = u"Hidden by a pid now reused"});
+    WinHandle ofLive = HiddenBy(otherLive, {.title = u"Another instance's"});
+    WinHandle ownMark = HiddenBy(tags.self, {.title = u"Already ours"});
+    WinHandle unmarked = desk.Add({.title = u"Hidden by its own program", .visible = false});
+    WinHandle shownSince = desk.Add({.title = u"Shown again by its program"});
+    tags.SetTag(shownSince, crashed);
+    WinHandle untitled = HiddenBy(crashed, {.title = u""});
+    WinHandle owned = HiddenBy(crashed, {.owner = unmarked, .title = u"Owned now"});
+    WinHandle gone = HiddenBy(crashed, {.title = u"Destroyed"});
+    desk.Destroy(gone);
+
+    AdoptOrphanedHiddenWindows();
+
+    std::vector<WinHandle> adopted = Hidden();
+    std::sort(adopted.begin(), adopted.end());
+    std::vector<WinHandle> expected = {orphan, byReusedPid};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(adopted, expected);
+    for (int i = 0; i < HiddenWindows.Count(); ++i) {
+        const TQvWindow& r = HiddenWindows.Items(i);
+        if (r.Handle != orphan) continue;
+        EXPECT_EQ(r.Caption, longTitle.substr(0, 35));
+        EXPECT_EQ(r.Icon, 0x51u);
+    }
+    // Ours now, so they are taken back again should this instance crash too.
+    EXPECT_EQ(TagOf(orphan), tags.self);
+    EXPECT_EQ(TagOf(byReusedPid), tags.self);
+    EXPECT_EQ(TagOf(ofLive), otherLive) << "another running instance's window is left alone";
+    EXPECT_EQ(TagOf(ownMark), tags.self);
+    EXPECT_FALSE(TagOf(unmarked));
+    // Dead marks on windows that are not taken back are cleared, so a later hiding by the
+    // window's own program never makes them ours.
+    EXPECT_FALSE(TagOf(shownSince));
+    EXPECT_FALSE(TagOf(untitled));
+    EXPECT_FALSE(TagOf(owned));
+    for (WinHandle w : {orphan, byReusedPid, ofLive, untitled, owned}) EXPECT_FALSE(desk.Get(w).visible);
+    EXPECT_TRUE(desk.placementsWritten.empty()) << "taking back shows nothing";
+    EXPECT_EQ(VisibleWindows.Count(), 0);
+}
+
+TEST_F(Recovery, EachHiderIsAskedAboutOnce) {
+    for (int i = 0; i < 5; ++i) HiddenBy(crashed, {.title = u"Orphan " + Text(1, u'0' + i)});
+    AdoptOrphanedHiddenWindows();
+    EXPECT_EQ(HiddenWindows.Count(), 5);
+    EXPECT_EQ(tags.runningQueries, 1);
+}
+
+TEST_F(Recovery, TakenBackWindowsComeBackThroughEveryShowPath) {
+    WinHandle a = HiddenBy(crashed, {.title = u"First orphan"});
+    WinHandle b = HiddenBy(crashed, {.title = u"Second orphan"});
+    AdoptOrphanedHiddenWindows();
+    ASSERT_EQ(HiddenWindows.Count(), 2);
+
+    ShowHiddenWindow(a, true);
+    EXPECT_TRUE(desk.Get(a).visible);
+    EXPECT_FALSE(TagOf(a));
+    EXPECT_EQ(Hidden(), std::vector<WinHandle>{b});
+    RestoreAllHiddenWindows();
+    EXPECT_TRUE(desk.Get(b).visible);
+    EXPECT_FALSE(TagOf(b));
+    EXPECT_EQ(HiddenWindows.Count(), 0);
+}
+
+TEST_F(Recovery, WindowsSurviveASecondCrash) {
+    WinHandle w = desk.AddApp(u"Hidden, then two crashes");
+    HideWindow(w, true);
+    // This instance dies; the next one starts with its own identity and an empty list.
+    HiddenWindows.Clear();
+    tags.self = {5555, 134000000000000000ull};
+    AdoptOrphanedHiddenWindows();
+    EXPECT_EQ(Hidden(), std::vector<WinHandle>{w});
+    HiddenWindows.Clear();
+    tags.self = {6666, 135000000000000000ull};
+    AdoptOrphanedHiddenWindows();
+    EXPECT_EQ(Hidden(), std::vector<WinHandle>{w});
+}
+
+TEST_F(Recovery, WithoutMarksNothingIsMarkedOrTakenBack) {
+    WinHandle orphan = HiddenBy(crashed, {.title = u"Orphan"});
+    Platform p = Sys();
+    p.windowTags = nullptr;
+    SetPlatform(p);
+    WinHandle w = desk.AddApp(u"Plain");
+    HideWindow(w, true);
+    AdoptOrphanedHiddenWindows();
+    EXPECT_EQ(Hidden(), std::vector<WinHandle>{w});
+    EXPECT_FALSE(TagOf(w));
+    ShowHiddenWindow(w, true);
+    EXPECT_TRUE(desk.Get(w).visible);
+    EXPECT_EQ(TagOf(orphan), crashed);
+}
+
+// The ways out of the program, as the main form takes them.
+class RecoveryExit : public test::MainFormTest {
+protected:
+    WinHandle HideOne(const Text& title) {
+        WinHandle w = desk.AddApp(title);
+        HideWindow(w, true);
+        return w;
+    }
+};
+
+TEST_F(RecoveryExit, ExitLeavingWindowsHiddenClearsTheirMarksAndRestoringDoesToo) {
+    for (std::uint32_t restore : {0u, 1u}) {
+        SCOPED_TRACE(restore);
+        HiddenWindows.Clear();
+        fp.registry.PutDword(kKey, u"ExitRestoreWindow", restore);
+        WinHandle a = HideOne(u"Left at exit A"), b = HideOne(u"Left at exit B");
+        form->Exit1Click();
+        for (WinHandle w : {a, b}) {
+            EXPECT_FALSE(fp.windowTags.GetTag(w)) << "a later start must begin empty";
+            EXPECT_EQ(desk.Get(w).visible, restore == 1);
+        }
+    }
+}
+
+TEST_F(RecoveryExit, SessionEndAndAFailedOptionReadKeepTheMarks) {
+    WinHandle a = HideOne(u"Kept at session end");
+    EXPECT_EQ(form->WMQueryEndSession(), 1);
+    EXPECT_EQ(fp.windowTags.GetTag(a), fp.windowTags.self);
+
+    // Not known to be off: the windows stay recoverable.
+    fp.registry.Put(kKey, u"ExitRestoreWindow", RegValue{kREG_BINARY, {1, 0, 0, 0}});
+    EXPECT_ANY_THROW(form->Exit1Click());
+    EXPECT_EQ(fp.windowTags.GetTag(a), fp.windowTags.self);
+    EXPECT_FALSE(desk.Get(a).visible);
+}
+
+}  // namespace
+}  // namespace oxm
