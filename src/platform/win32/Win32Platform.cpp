@@ -15,6 +15,7 @@ Platform Win32PlatformServices::MakePlatform() {
     p.singleInstance = &singleInstance_;
     p.registry = registry_;
     p.keyboard = keyboard_;
+    p.windowTags = &windowTags_;
     return p;
 }
 

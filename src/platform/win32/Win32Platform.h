@@ -2,6 +2,7 @@
 // The real platform: one instance of each Win32 service, handed out as an oxm::Platform.
 #include "platform/Platform.h"
 #include "platform/win32/Win32Services.h"
+#include "platform/win32/Win32WindowTags.h"
 #include "platform/win32/Win32WindowSystem.h"
 
 namespace oxm::win32 {
@@ -25,6 +26,7 @@ private:
     Win32Hotkeys hotkeys_;
     Win32Shell shell_;
     Win32SingleInstance singleInstance_;
+    Win32WindowTags windowTags_;
     IRegistry* registry_ = nullptr;
     IKeyboardLayout* keyboard_ = nullptr;
 };

@@ -1,0 +1,154 @@
+// Windows hidden by an instance that did not end through the exit command are taken back by
+// the next start; a clean exit that leaves them hidden leaves nothing to take back.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/E2ETest.h"
+
+namespace e2e {
+namespace {
+
+constexpr wchar_t kHiddenHeader[] = L"-- Invisibled Windows List  (click to show) --";
+
+class Recovery : public E2E {
+protected:
+    void SetUp() override {
+        E2E::SetUp();
+        for (const wchar_t* title : {L"E2E recovered one", L"E2E recovered two", L"E2E recovered three"})
+            targets.push_back(std::make_unique<TestWindow>(title, 100 + 60 * static_cast<int>(targets.size()), 100));
+    }
+
+    void Start() { StartOxmere(L"/startMin", Oxmere::Until::TrayIcon); }
+
+    static ::testing::AssertionResult HideWithKey(HWND w) {
+        if (!BringToForeground(w)) return ::testing::AssertionFailure() << "window not in the foreground";
+        PressKey(VK_F4);
+        if (!WaitFor([&] { return !IsWindowVisible(w); }))
+            return ::testing::AssertionFailure() << "window still visible after F4";
+        return ::testing::AssertionSuccess();
+    }
+
+    void HideAllTargets() {
+        for (auto& t : targets) ASSERT_TRUE(HideWithKey(t->Hwnd()));
+    }
+
+    HWND OpenMenu() {
+        PressKey(VK_F2);
+        HWND menu = nullptr;
+        WaitFor([&] { return (menu = FindPopupMenu(app.Pid())) != nullptr; });
+        return menu;
+    }
+
+    // The window items under the hidden-windows header, sorted; nothing when this system does
+    // not let another process read the menu.
+    static std::optional<std::vector<std::wstring>> HiddenSection(HWND menu) {
+        auto items = ReadMenuItems(menu);
+        if (!items) return std::nullopt;
+        std::vector<std::wstring> section;
+        bool in = false;
+        for (const std::wstring& item : *items) {
+            if (in && item.empty()) break;
+            if (in) section.push_back(item);
+            if (item == kHiddenHeader) in = true;
+        }
+        std::sort(section.begin(), section.end());
+        return section;
+    }
+
+    // From the bottom: "Exit Program", "Show Main Window", then over the separator the last
+    // hidden-window item.
+    void ChooseLastHiddenItem() {
+        for (int i = 0; i < 3; ++i) PressKey(VK_UP);
+        PressKey(VK_RETURN);
+        EXPECT_TRUE(WaitFor([&] { return FindPopupMenu(app.Pid()) == nullptr; }));
+    }
+
+    int VisibleTargets() const {
+        return static_cast<int>(std::count_if(targets.begin(), targets.end(), [](auto& t) { return t->Visible(); }));
+    }
+
+    std::vector<std::wstring> SortedTitles() const {
+        std::vector<std::wstring> titles;
+        for (auto& t : targets) titles.push_back(WindowText(t->Hwnd()));
+        std::sort(titles.begin(), titles.end());
+        return titles;
+    }
+
+    // The next start takes the three windows back: listed as hidden, and shown from the menu.
+    void ExpectTakenBackAndShownFromTheMenu() {
+        Start();
+        HWND menu = OpenMenu();
+        ASSERT_NE(menu, nullptr) << "F2 did not open the menu";
+        if (auto hidden = HiddenSection(menu)) {
+            EXPECT_EQ(*hidden, SortedTitles());
+        } else {
+            std::printf("note: the menu of another process cannot be read here; checked by its effect\n");
+        }
+        ChooseLastHiddenItem();
+        for (int shown = 1; shown <= 3; ++shown) {
+            ASSERT_TRUE(WaitFor([&] { return VisibleTargets() == shown; })) << shown << " shown expected";
+            if (shown < 3) {
+                ASSERT_NE(OpenMenu(), nullptr);
+                ChooseLastHiddenItem();
+            }
+        }
+        // Shown, they are no longer listed as hidden.
+        menu = OpenMenu();
+        ASSERT_NE(menu, nullptr);
+        if (auto hidden = HiddenSection(menu)) {
+            EXPECT_TRUE(hidden->empty());
+        }
+        ASSERT_TRUE(CloseMenu(app));
+    }
+
+    std::vector<std::unique_ptr<TestWindow>> targets;
+};
+
+TEST_F(Recovery, WindowsOfAKilledInstanceAreTakenBackByTheNextStart) {
+    Start();
+    HideAllTargets();
+    app.Kill();  // TerminateProcess: no handler of the program runs
+    ASSERT_EQ(VisibleTargets(), 0);
+    ExpectTakenBackAndShownFromTheMenu();
+}
+
+// A log-off that another program cancels: the program has ended, the session and its windows
+// go on.
+TEST_F(Recovery, WindowsLeftAtACancelledSessionEndAreTakenBackByTheNextStart) {
+    Start();
+    HideAllTargets();
+    DWORD_PTR answer = 0;
+    ASSERT_NE(SendMessageTimeoutW(app.Main(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                                  kLongWaitMs, &answer),
+              0);
+    ASSERT_EQ(app.WaitExit(), 0u);
+    ASSERT_EQ(VisibleTargets(), 0);
+    ExpectTakenBackAndShownFromTheMenu();
+}
+
+TEST_F(Recovery, ExitLeavingWindowsHiddenLeavesNothingForTheNextStart) {
+    WriteDword(L"ExitRestoreWindow", 0);
+    Start();
+    HideAllTargets();
+    ASSERT_EQ(app.Exit(), 0u);
+    ASSERT_EQ(VisibleTargets(), 0);
+
+    Start();
+    HWND menu = OpenMenu();
+    ASSERT_NE(menu, nullptr);
+    if (auto hidden = HiddenSection(menu)) {
+        EXPECT_TRUE(hidden->empty());
+    }
+    ASSERT_TRUE(CloseMenu(app));
+    // Were they listed, an exit that restores would show them.
+    WriteDword(L"ExitRestoreWindow", 1);
+    ASSERT_EQ(app.Exit(), 0u);
+    Pump();
+    EXPECT_EQ(VisibleTargets(), 0);
+}
+
+}  // namespace
+}  // namespace e2e
