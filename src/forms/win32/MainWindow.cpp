@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "forms/win32/AboutBox.h"
@@ -227,9 +228,30 @@ void MainWindow::Layout() {
             SendMessageW(it->second, WM_SIZE, 0, 0);  // docks itself to the bottom
             continue;
         }
-        MoveWindow(it->second, Scale(x), Scale(y), Scale(w), Scale(h), TRUE);
+        int width = Scale(w);
+        if (Is<ui::TCheckBox>(c)) width = CheckBoxWidth(*c, width);
+        MoveWindow(it->second, Scale(x), Scale(y), width, Scale(h), TRUE);
     }
     InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+int MainWindow::CheckBoxWidth(const ui::TControl& box, int width) const {
+    // The layout's widths fit the caption at 96 DPI; at other sizes the font's width does not
+    // scale exactly with it, and a caption cut short reads wrong ("when program ex"). Grow the
+    // box to its caption, but not past its group box.
+    HDC dc = GetDC(hwnd_);
+    HGDIOBJ old = SelectObject(dc, font_.get());
+    SIZE text{};
+    const Text& caption = box.Caption();
+    GetTextExtentPoint32W(dc, W(caption), static_cast<int>(caption.size()), &text);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd_, dc);
+    // The check mark, the gap after it, and room for the focus rectangle.
+    const int needed = text.cx + Scale(13) + Scale(4) + Scale(3);
+    int limit = width;
+    if (box.Parent && Is<ui::TGroupBox>(box.Parent))
+        limit = Scale(box.Parent->Bounds().right - box.Parent->Bounds().left - box.Bounds().left) - Scale(2);
+    return std::max(width, std::min(needed, limit));
 }
 
 void MainWindow::SelectPage(int index) {

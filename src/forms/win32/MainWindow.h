@@ -35,6 +35,7 @@ private:
     class Container;
     void CreateControls();
     void Layout();
+    int CheckBoxWidth(const ui::TControl& box, int width) const;
     void SelectPage(int index);
     int Scale(int v) const { return MulDiv(v, static_cast<int>(dpi_), 96); }
 
