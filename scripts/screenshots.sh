@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots of Oxmere under Wine, each in a private X server and a fresh
+# prefix: at 96 DPI and at 192 DPI (200 %), written to docs/screenshots/ as main-hotkeys,
+# main-advanced, tray-menu and about, with the suffix -192 for the second set.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+scripts/deps.sh
+build=${OXM_SHOTS_BUILD:-build/shots}
+out=docs/screenshots
+mkdir -p "$build" "$out"
+
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)" --target Oxmere
+x86_64-w64-mingw32-g++-posix -municode -static -O1 -DUNICODE -D_UNICODE -DWINVER=0x0A00 -D_WIN32_WINNT=0x0A00 \
+  -o "$build/shothelper.exe" scripts/shots/ShotHelper.cpp -luser32 -lcomctl32
+exe=$(cd "$build" && pwd)/Oxmere.exe
+helper=$(cd "$build" && pwd)/shothelper.exe
+
+# Crops the screen to "x y w h" and writes it once two shots in a row agree, so nothing is
+# caught half drawn.
+shoot() {
+  local name=$1 x y w h previous='' current
+  read -r x y w h <<<"$2"
+  for _ in $(seq 1 100); do
+    import -window root -crop "${w}x${h}+${x}+${y}" +repage "$build/shot.png"
+    current=$(convert "$build/shot.png" rgb:- | md5sum)
+    [ "$current" = "$previous" ] && break
+    previous=$current
+    sleep 0.05
+  done
+  cp "$build/shot.png" "$out/$name.png"
+  echo "$out/$name.png: ${w}x${h}"
+}
+
+shots_at() {
+  local dpi=$1 suffix=$2
+  (
+    export OXM_OWN_DISPLAY=1 OXM_LOGPIXELS=$dpi
+    mkdir -p "$build/dpi$dpi"
+    # shellcheck source=wine-env.sh
+    source scripts/wine-env.sh "$build/dpi$dpi"
+    trap oxm_wine_stop EXIT
+    h() { wine "$helper" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+    # Other programs' windows for the menu to list: one to be hidden, one left visible.
+    wine notepad </dev/null >/dev/null 2>&1 &
+    wine regedit </dev/null >/dev/null 2>&1 &
+    h shown "Untitled - Notepad"
+    h shown "Registry Editor"
+    wine "$exe" </dev/null >/dev/null 2>&1 &
+    main=$(h main)
+    shoot "main-hotkeys$suffix" "$main"
+    shoot "main-advanced$suffix" "$(h page 1)"
+    h page 0 >/dev/null
+    h hide "Untitled - Notepad"
+    shoot "tray-menu$suffix" "$(h menu)"
+    h close
+    shoot "about$suffix" "$(h about)"
+    h close
+  )
+}
+
+shots_at 96 ""
+shots_at 192 "-192"
