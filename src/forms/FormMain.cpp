@@ -370,34 +370,28 @@ void TFrmOxmereMain::HiddenWindowItemClick(ui::TMenuItem& sender) {
     ShowHiddenWindow(w, true);
 }
 
-void TFrmOxmereMain::HideAllWindows1Click(ui::TMenuItem& sender) {
+// A toggle item's Tag is its state: 1, the next click hides; 0, it shows. The state flips
+// whatever the action found; any other Tag does nothing.
+void TFrmOxmereMain::Toggle(ui::TMenuItem& sender, const std::function<void(bool shown)>& act) {
     if (sender.Tag == 1) {
-        HideAllVisibleWindows();
+        act(false);
         sender.Tag = 0;
     } else if (sender.Tag == 0) {
-        RestoreAllHiddenWindows();
+        act(true);
         sender.Tag = 1;
     }
+}
+
+void TFrmOxmereMain::HideAllWindows1Click(ui::TMenuItem& sender) {
+    Toggle(sender, [](bool shown) { shown ? RestoreAllHiddenWindows() : HideAllVisibleWindows(); });
 }
 
 void TFrmOxmereMain::HideDesktopIcons1Click(ui::TMenuItem& sender) {
-    if (sender.Tag == 1) {
-        SetShellWindowShown(false, u"Progman");
-        sender.Tag = 0;
-    } else if (sender.Tag == 0) {
-        SetShellWindowShown(true, u"Progman");
-        sender.Tag = 1;
-    }
+    Toggle(sender, [](bool shown) { SetShellWindowShown(shown, u"Progman"); });
 }
 
 void TFrmOxmereMain::HideTaskBar1Click(ui::TMenuItem& sender) {
-    if (sender.Tag == 1) {
-        SetShellWindowShown(false, u"Shell_TrayWnd");
-        sender.Tag = 0;
-    } else if (sender.Tag == 0) {
-        SetShellWindowShown(true, u"Shell_TrayWnd");
-        sender.Tag = 1;
-    }
+    Toggle(sender, [](bool shown) { SetShellWindowShown(shown, u"Shell_TrayWnd"); });
 }
 
 void TFrmOxmereMain::BringUp() {

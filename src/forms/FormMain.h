@@ -128,6 +128,7 @@ public:
 
 private:
     void BringUp();
+    static void Toggle(ui::TMenuItem& sender, const std::function<void(bool shown)>& act);
     // Whether each row holds a registration of ours right now.
     std::array<bool, 3> registered_{};
 };
