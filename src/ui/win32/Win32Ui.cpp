@@ -140,6 +140,11 @@ HMENU BuildMenu(TMenuItem& root, bool popup, UINT firstId, bool withImages) {
 int Win32Menu::Track(TPopupMenu& menu, int x, int y) {
     constexpr UINT kFirstId = 1;
     HMENU handle = BuildMenu(menu.Items, true, kFirstId, menu.Images != nullptr);
+    // Images share the check mark's column, so every item is measured with the same margin.
+    MENUINFO info{sizeof(info)};
+    info.fMask = MIM_STYLE;
+    info.dwStyle = MNS_CHECKORBMP;
+    SetMenuInfo(handle, &info);
     HWND owner = app_.Hwnd();
     TPopupMenu* outer = std::exchange(menu_, &menu);
     HMENU outerHandle = std::exchange(current_, handle);
