@@ -20,7 +20,7 @@ if [ -x build/native/fuzz_shortcut ]; then
   echo "fuzz_shortcut: 200000 runs, no failure"
 fi
 
-cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
 cmake --build build/win64 -j"$jobs"
 export OXM_OWN_DISPLAY=1
 # shellcheck source=wine-env.sh

@@ -3,6 +3,8 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
+
 #include "forms/FormMain.h"
 #include "forms/win32/MainWindow.h"
 #include "platform/win32/Convert.h"
@@ -61,3 +63,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     }
     return 0;
 }
+
+#if defined(__GLIBCXX__)
+// The library's default handler for an exception nobody caught prints its demangled type,
+// which links a whole demangler into the program. Every exception here is caught at the
+// boundary it crosses, so ending at once loses nothing.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
+#endif

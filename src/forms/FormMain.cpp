@@ -1,6 +1,5 @@
 #include "forms/FormMain.h"
 
-#include <charconv>
 #include <string>
 
 #include "platform/Platform.h"
@@ -17,15 +16,23 @@ constexpr std::uint32_t kWarningBoxFlags = ui::kMB_OK | ui::kMB_ICONWARNING | ui
 constexpr int kWindowItemTag = -1;
 
 Text DecimalText(std::uint32_t v) {
-    std::string s = std::to_string(v);
-    return Text(s.begin(), s.end());
+    Text digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + v % 10));
+        v /= 10;
+    } while (v != 0);
+    return digits;
 }
 
+// The handle an item's hint was written from; 0 for anything else.
 std::uint32_t ParseDecimal(const Text& t) {
-    std::string s(t.begin(), t.end());
-    std::uint32_t v = 0;
-    std::from_chars(s.data(), s.data() + s.size(), v);
-    return v;
+    std::uint64_t v = 0;
+    for (char16_t c : t) {
+        if (c < u'0' || c > u'9') return 0;
+        v = v * 10 + static_cast<std::uint64_t>(c - u'0');
+        if (v > 0xFFFFFFFFu) return 0;
+    }
+    return static_cast<std::uint32_t>(v);
 }
 
 std::unique_ptr<ui::TMenuItem> Item(const char* name, const char16_t* caption, int tag = 0) {
