@@ -548,3 +548,30 @@ TEST_F(MainWindowTest, AssignMovesTheRowToTheTypedKeyAndRefusesATakenOne) {
 
 }  // namespace
 }  // namespace oxm::win32
+
+namespace oxm::win32 {
+namespace {
+
+TEST_F(MainWindowTest, HelpMenuOpensAFreshAboutBoxEachTime) {
+    constexpr WPARAM kAboutCommand = 0x105;  // Help > About
+    for (UINT close : {static_cast<UINT>(VK_ESCAPE), static_cast<UINT>(VK_RETURN), 0u}) {
+        std::wstring caption;
+        ASSERT_TRUE(Drive([&] { SendMessageW(Main(), WM_COMMAND, kAboutCommand, 0); },
+                          [&] {
+                              HWND about = ThreadWindow(L"TFrmAbout");
+                              if (!about) return false;
+                              caption = TextOf(about);
+                              if (close == 0)
+                                  PostMessageW(about, WM_SYSCOMMAND, SC_CLOSE, 0);
+                              else
+                                  Key(GetFocus(), close);
+                              return true;
+                          }));
+        EXPECT_EQ(caption, L"About Qualdrex Pallion");
+        EXPECT_TRUE(WaitFor([] { return FindWindowW(L"TFrmAbout", nullptr) == nullptr; }))
+            << "the box is destroyed when it closes";
+    }
+}
+
+}  // namespace
+}  // namespace oxm::win32
