@@ -17,7 +17,7 @@ if [ "${OXM_STARTED_DISPLAY:-0}" = 1 ]; then
     sleep 0.01
   done
   sleep 1
-  import -window root build/screenshot.png
+  import -window root -crop 1024x768+0+0 +repage build/screenshot.png
   echo "No display here: Oxmere ran on a virtual one; its screenshot is build/screenshot.png"
   kill "$pid" 2>/dev/null || true
 else

@@ -25,12 +25,6 @@ if [ "${OXM_FRESH_PREFIX:-1}" = 1 ] && [ -d "$WINEPREFIX" ]; then
 fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1 </dev/null
-  # Wine here does not look in its own font folder: give the prefix Tahoma (the layout's
-  # font) and Marlett (the caption buttons). Bold Tahoma is left to Wine to embolden, as the
-  # packaged bold face renders like the regular one.
-  for f in tahoma.ttf marlett.ttf; do
-    [ -f "/usr/share/wine/fonts/$f" ] && cp "/usr/share/wine/fonts/$f" "$WINEPREFIX/drive_c/windows/Fonts/" || true
-  done
   wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1 </dev/null
   wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1024x768 /f >/dev/null 2>&1 </dev/null
   if [ -n "${OXM_LOGPIXELS:-}" ]; then
@@ -39,6 +33,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
 fi
+# Wine here does not look in its own font folder: give the prefix Tahoma (the layout's font)
+# and Marlett (the caption buttons). Bold Tahoma is left to Wine to embolden, as the packaged
+# bold face renders like the regular one.
+for f in tahoma.ttf marlett.ttf; do
+  [ -f "/usr/share/wine/fonts/$f" ] && [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/$f" ] &&
+    cp "/usr/share/wine/fonts/$f" "$WINEPREFIX/drive_c/windows/Fonts/"
+done
 wineserver -p </dev/null >/dev/null 2>&1
 # The first Wine program of a server starts its helper processes (services, explorer), which
 # inherit its stdio and outlive it: start them here with null stdio, or a caller that reads a
