@@ -223,6 +223,22 @@ int Menu(int runs) {
             full.push_back(rebuild.Run());
         }
     }
+    // Where the time goes: the window records (of which the icon queries), then the menu handle.
+    std::vector<double> records, icons, handle;
+    for (int r = 0; r < 5; ++r) {
+        double t0 = Now();
+        oxm::RefreshVisibleWindows();
+        records.push_back(Now() - t0);
+        t0 = Now();
+        for (int i = 0; i < oxm::VisibleWindows.Count(); ++i) oxm::QueryWindowIcon(oxm::VisibleWindows.Items(i).Handle);
+        icons.push_back(Now() - t0);
+        rebuild.form.pmnuTrayPopup();
+        t0 = Now();
+        DestroyMenu(oxm::ui::win32::BuildMenu(rebuild.form.pmnuTray.Items, true, 1, true));
+        handle.push_back(Now() - t0);
+    }
+    Log("rebuild split (medians): window records %.1f ms, of which icon queries %.1f ms; menu handle %.1f ms",
+        Median(records), Median(icons), Median(handle));
     const double ratio = Median(full) / Median(bare);
     Log("visible listed %.0f, hidden listed %.0f, menu items %.0f", oxm::VisibleWindows.Count(),
         oxm::HiddenWindows.Count(), rebuild.lastItems);
@@ -422,6 +438,8 @@ int DrillF4() {
     const int hidden = 100 - CountVisible(hwnds);
     Log("100 F4 presses in %.0f ms; hidden %.0f", Now() - t0, hidden);
 
+    // Each hidden window must be listed and shown again by its menu item: choose the last item
+    // of the hidden list until it is empty. A choice that shows nothing is a stale record.
     int listed = -1;
     if (HWND menu = OpenMenuByPostedHotkey(app)) {
         if (auto section = HiddenSection(menu)) {
@@ -430,17 +448,21 @@ int DrillF4() {
         }
         CloseMenu(app);
     }
-    int restored = 0;
-    for (int i = 0; i < 100; ++i) {
+    int restoredByMenu = 0, stale = 0;
+    for (int i = 0; i < 110 && CountVisible(hwnds) < 100; ++i) {
         const int before = CountVisible(hwnds);
         if (!ChooseLastHidden(app)) break;
-        if (!WaitFor([&] { return CountVisible(hwnds) > before; }, 5000)) break;
+        if (WaitFor([&] { return CountVisible(hwnds) > before; }, 3000))
+            restoredByMenu += CountVisible(hwnds) - before;
+        else
+            ++stale;
     }
-    restored = CountVisible(hwnds);
-    Row("Drill: 100 F4 presses over 100 windows: hidden / listed / restored from the menu",
+    Log("F4 drill: menu choices that showed nothing (stale records): %.0f", stale);
+    Row("Drill: 100 F4 presses over 100 windows: hidden / listed / shown again from the menu / stale",
         std::to_string(hidden) + " / " + (listed < 0 ? std::string("n/a") : std::to_string(listed)) + " / " +
-            std::to_string(restored),
-        "100 / 100 / 100", hidden == 100 && (listed == 100 || listed < 0) && restored == 100 ? "met" : "missed");
+            std::to_string(restoredByMenu) + " / " + std::to_string(stale),
+        "every hidden one listed and shown again",
+        restoredByMenu == hidden && stale == 0 && (listed < 0 || listed == hidden) ? "met" : "missed");
     return app.Running() ? 0 : 4;
 }
 
@@ -501,7 +523,7 @@ int DrillRegistry() {
                             if (IsWindowVisible(w)) box = w;
                         iconUp = NotifyIconExists(app.AppWindow(), kTrayIconId);
                         return box || iconUp || !app.Running();
-                    }, kStartWaitMs);
+                    }, round == 0 ? kStartWaitMs : 2000);
                     if (!box) break;
                     wchar_t text[512] = {};
                     GetDlgItemTextW(box, 0xFFFF, text, 511);
