@@ -426,17 +426,27 @@ int DrillF4() {
         titles.insert(title);
         ws.push_back(std::make_unique<TestWindow>(title, 40 + (i % 20) * 12, 40 + (i % 15) * 12, 300, 200));
     }
+    std::vector<HWND> hwnds;
+    for (auto& w : ws) hwnds.push_back(w->Hwnd());
+    // Each press goes to the first window still shown, without waiting for the previous press
+    // to take effect: a press that lands late finds the next window in front, and the one meant
+    // for that window may then find it already on its way out.
     const double t0 = Now();
-    for (auto& w : ws) {
-        if (!BringToForeground(w->Hwnd())) break;
+    int presses = 0;
+    for (; presses < 100; ++presses) {
+        HWND next = nullptr;
+        for (HWND w : hwnds)
+            if (IsWindowVisible(w)) {
+                next = w;
+                break;
+            }
+        if (!next || !BringToForeground(next)) break;
         SendKey(VK_F4);
         Pump();
     }
-    std::vector<HWND> hwnds;
-    for (auto& w : ws) hwnds.push_back(w->Hwnd());
     WaitFor([&] { return CountVisible(hwnds) == 0; }, 30000);
     const int hidden = 100 - CountVisible(hwnds);
-    Log("100 F4 presses in %.0f ms; hidden %.0f", Now() - t0, hidden);
+    Log("%.0f F4 presses in %.0f ms; windows hidden %.0f", presses, Now() - t0, hidden);
 
     // Each hidden window must be listed and shown again by its menu item: choose the last item
     // of the hidden list until it is empty. A choice that shows nothing is a stale record.
@@ -635,12 +645,16 @@ int DrillHungKill() {
         SendKey(VK_F4);
         hidesAgain = WaitFor([&] { return !other.Visible(); });
     }
+    // The hidden list shows its records newest first: with the dead window's record still there,
+    // the last item would be that record, and choosing it would show nothing.
+    const bool recordDropped = hidesAgain && ChooseLastHidden(app) && WaitFor([&] { return other.Visible(); }, 3000);
     Log("target hidden %.0f, marked hung %.0f, Oxmere answered in %.1f ms", hidden, markedHung, respondMs);
     std::string fig = "answers in " + Fmt("%.0f ms", respondMs) + ", menu opens in " + Fmt("%.0f ms", menuMs) +
-                      ", hidden list " + (listedBefore < 0 ? std::string("n/a") : std::to_string(listedBefore)) +
-                      " -> " + (listedAfter < 0 ? std::string("n/a") : std::to_string(listedAfter)) +
-                      " after showing it, F4 " + (hidesAgain ? "still hides" : "FAILED");
-    const bool ok = hidden && responds && menu && chosen && hidesAgain && app.Running() &&
+                      (listedBefore < 0 ? std::string() : ", hidden list " + std::to_string(listedBefore) + " -> " +
+                                                              std::to_string(listedAfter)) +
+                      " after showing it, F4 " + (hidesAgain ? "still hides" : "FAILED") +
+                      ", dead window's record " + (recordDropped ? "dropped" : "NOT dropped");
+    const bool ok = hidden && responds && menu && chosen && hidesAgain && recordDropped && app.Running() &&
                     (listedBefore < 0 || (listedBefore == 1 && listedAfter == 0));
     Row("Drill: target hung, then killed while hidden", fig, "keeps working; record dropped", ok ? "met" : "missed");
     return 0;

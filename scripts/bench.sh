@@ -19,7 +19,7 @@ results=build/bench-results.md
 raw=$(mktemp -d)
 
 quiet() { "$@" >"$raw/build.log" 2>&1 || { cat "$raw/build.log"; exit 1; }; }
-quiet cmake -S . -B "$bdir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+quiet cmake -S . -B "$bdir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DOXMERE_BENCH=ON
 quiet cmake --build "$bdir" -j2 --target oxm_bench
 
