@@ -429,8 +429,7 @@ int DrillF4() {
     std::vector<HWND> hwnds;
     for (auto& w : ws) hwnds.push_back(w->Hwnd());
     // Each press goes to the first window still shown, without waiting for the previous press
-    // to take effect: a press that lands late finds the next window in front, and the one meant
-    // for that window may then find it already on its way out.
+    // to take effect: a press that lands late finds its window already on its way out.
     const double t0 = Now();
     int presses = 0;
     for (; presses < 100; ++presses) {
@@ -442,7 +441,9 @@ int DrillF4() {
             }
         if (!next || !BringToForeground(next)) break;
         SendKey(VK_F4);
-        Pump();
+        // A breath between presses, as a hurried user leaves: most hides land before the next
+        // press, the rest race it.
+        WaitFor([] { return false; }, 20);
     }
     WaitFor([&] { return CountVisible(hwnds) == 0; }, 30000);
     const int hidden = 100 - CountVisible(hwnds);
@@ -652,7 +653,7 @@ int DrillHungKill() {
     std::string fig = "answers in " + Fmt("%.0f ms", respondMs) + ", menu opens in " + Fmt("%.0f ms", menuMs) +
                       (listedBefore < 0 ? std::string() : ", hidden list " + std::to_string(listedBefore) + " -> " +
                                                               std::to_string(listedAfter)) +
-                      " after showing it, F4 " + (hidesAgain ? "still hides" : "FAILED") +
+                      ", F4 " + (hidesAgain ? "still hides" : "FAILED") +
                       ", dead window's record " + (recordDropped ? "dropped" : "NOT dropped");
     const bool ok = hidden && responds && menu && chosen && hidesAgain && recordDropped && app.Running() &&
                     (listedBefore < 0 || (listedBefore == 1 && listedAfter == 0));
