@@ -7,6 +7,7 @@
 #   OXM_BENCH_RUNS=7          start/idle runs per program, the floor and Oxmere alternating
 #   OXM_BENCH_SKIP_FUZZ=1     skip the 10,000,000-input fuzz drill (a few minutes)
 #   OXM_BENCH_ONLY="start menu hung hotkey drills fuzz"   run only these sections
+#   OXM_BENCH_DRILLS="hideall f4 registry taskbar hungkill"  and only these drills
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -15,7 +16,7 @@ runs=${OXM_BENCH_RUNS:-7}
 only=" ${OXM_BENCH_ONLY:-start menu hung hotkey drills fuzz} "
 want() { [[ "$only" == *" $1 "* ]]; }
 bdir=build/bench-win64
-results=build/bench-results.md
+results=${OXM_BENCH_RESULTS:-build/bench-results.md}
 raw=$(mktemp -d)
 
 quiet() { "$@" >"$raw/build.log" 2>&1 || { cat "$raw/build.log"; exit 1; }; }
@@ -96,7 +97,7 @@ if want menu; then section "tray menu rebuild"; bench menu 15 | tee -a "$raw/log
 if want hung; then section "hung programs"; bench hung | tee -a "$raw/log.txt" | grep '^|' >>"$rows" || true; fi
 if want hotkey; then section "hotkey to hidden"; bench hotkey 100 | tee -a "$raw/log.txt" | grep '^|' >>"$rows" || true; fi
 if want drills; then
-  for d in hideall f4 registry taskbar hungkill; do
+  for d in ${OXM_BENCH_DRILLS:-hideall f4 registry taskbar hungkill}; do
     section "drill $d"
     bench "drill-$d" | tee -a "$raw/log.txt" | grep '^|' >>"$rows" || true
   done
