@@ -174,7 +174,7 @@ TEST_F(E2E, WrongTypeOfStoredOptionShowsErrorBoxAndProgramRunsOn) {
     }
 }
 
-TEST_F(E2E, HotkeyTakenAtStartGivesOneWarningAndEmptyEditor) {
+TEST_F(E2E, HotkeyTakenAtStartGivesOneWarningAndLeavesOnlyItsRowUnregistered) {
     ASSERT_TRUE(RegisterHotKey(nullptr, 0x7002, 0, VK_F4));
     struct Release {
         ~Release() { UnregisterHotKey(nullptr, 0x7002); }
@@ -190,9 +190,22 @@ TEST_F(E2E, HotkeyTakenAtStartGivesOneWarningAndEmptyEditor) {
     for (HWND w : TopWindows(app.Pid(), L"#32770"))
         EXPECT_FALSE(IsWindowVisible(w)) << "a second box: " << Narrow(WindowText(w));
 
-    // The editors in screen order are rows 0, 1, 2.
-    auto editors = Descendants(app.Main(), L"msctls_hotkey32");
-    ASSERT_EQ(editors.size(), 3u);
+    // Row 0 failed and stored nothing; rows 1 and 2 hold their keys. (The hidden window's
+    // editors are made when it is first shown; what they hold before is covered natively.)
+    EXPECT_FALSE(ReadValue(kSettingsKey, L"keyHideWindow").has_value());
+    EXPECT_EQ(ReadString(kSettingsKey, L"keyPutToTray"), L"F3");
+    EXPECT_EQ(ReadString(kSettingsKey, L"keyAppMenu"), L"F2");
+    for (WORD vk : {VK_F3, VK_F2}) {
+        EXPECT_FALSE(RegisterHotKey(nullptr, 0x7003, 0, vk)) << "key " << vk << " is not held";
+        UnregisterHotKey(nullptr, 0x7003);
+    }
+
+    // Showing the window fills the editors from the stored texts or defaults, in screen order
+    // rows 0, 1, 2: F4 is shown again although it is not registered.
+    PostMessageW(app.AppWindow(), kTrayCallback, kTrayIconId, WM_LBUTTONDBLCLK);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(app.Main()); }));
+    std::vector<HWND> editors;
+    ASSERT_TRUE(WaitFor([&] { return (editors = Descendants(app.Main(), L"msctls_hotkey32")).size() == 3; }));
     std::sort(editors.begin(), editors.end(), [](HWND a, HWND b) {
         RECT ra, rb;
         GetWindowRect(a, &ra);
@@ -200,16 +213,9 @@ TEST_F(E2E, HotkeyTakenAtStartGivesOneWarningAndEmptyEditor) {
         return ra.top < rb.top;
     });
     auto value = [](HWND e) { return SendMessageW(e, HKM_GETHOTKEY, 0, 0); };
-    EXPECT_EQ(value(editors[0]), 0);
+    EXPECT_TRUE(WaitFor([&] { return value(editors[0]) == VK_F4; }));
     EXPECT_EQ(value(editors[1]), VK_F3);
     EXPECT_EQ(value(editors[2]), VK_F2);
-    EXPECT_FALSE(ReadValue(kSettingsKey, L"keyHideWindow").has_value());
-    EXPECT_EQ(ReadString(kSettingsKey, L"keyPutToTray"), L"F3");
-
-    // Showing the window reloads the editors from the stored texts or defaults.
-    PostMessageW(app.AppWindow(), kTrayCallback, kTrayIconId, WM_LBUTTONDBLCLK);
-    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(app.Main()); }));
-    EXPECT_TRUE(WaitFor([&] { return value(editors[0]) == VK_F4; }));
 }
 
 }  // namespace

@@ -104,8 +104,7 @@ MainWindow::MainWindow(TFrmOxmereMain& form, ui::win32::Win32Application& app) :
     dpi_ = GetDpiForWindow(hwnd_);
     if (dpi_ == 0) dpi_ = 96;
     form_.Peer = this;
-    CreateControls();
-    Layout();
+    SizeWindow();
     images_ = std::make_unique<ui::win32::Win32ImageList>(Scale(16));
     form_.imglistWindowsIcon.Peer = images_.get();
     form_.pmnuTray.Peer = &app_.Menus();
@@ -166,6 +165,7 @@ void MainWindow::CreateControls() {
         peers_.push_back(std::make_unique<ControlPeer>(w));
         c->Peer = peers_.back().get();
         c->Peer->Sync(*c, ui::Prop::Enabled);
+        if (Is<ui::TStatusBar>(c)) c->Peer->Sync(*c, ui::Prop::Caption);
         if (auto* hk = dynamic_cast<ui::THotKey*>(c)) c->Peer->Sync(*hk, ui::Prop::Value);
         if (auto* cb = dynamic_cast<ui::TCheckBox*>(c)) c->Peer->Sync(*cb, ui::Prop::Checked);
     }
@@ -193,14 +193,29 @@ void MainWindow::CreateControls() {
     SelectPage(form_.PageControl1.ActivePage);
 }
 
-void MainWindow::Layout() {
-    font_.reset(CreateFontW(-Scale(11), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                            DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
+void MainWindow::SizeWindow() {
     RECT frame{0, 0, Scale(kClientWidth), Scale(kClientHeight)};
     AdjustWindowRectExForDpi(&frame, kStyle, TRUE, kExStyle, dpi_);
     SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Most runs start hidden and many never open the settings: the controls, their font and their
+// tooltips are made the first time they are needed, which keeps the start quick and the idle
+// program small. Until then the components hold the state, and the controls take it up when
+// they are made.
+void MainWindow::EnsureControls() {
+    if (controlsBuilt_) return;
+    controlsBuilt_ = true;
+    CreateControls();
+    Layout();
+}
+
+void MainWindow::Layout() {
+    font_.reset(CreateFontW(-Scale(11), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                            DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
+    SizeWindow();
     HWND tab = windows_.at(&form_.PageControl1);
     for (ui::TControl* c : form_.Controls) {
         auto it = windows_.find(c);
@@ -262,7 +277,8 @@ void MainWindow::SelectPage(int index) {
                    static_cast<int>(i) == index ? SW_SHOWNA : SW_HIDE);
 }
 
-HWND MainWindow::ControlWindow(const ui::TControl& c) const {
+HWND MainWindow::ControlWindow(const ui::TControl& c) {
+    EnsureControls();
     auto it = windows_.find(&c);
     return it == windows_.end() ? nullptr : it->second;
 }
@@ -271,6 +287,7 @@ WinHandle MainWindow::Handle() { return FromHwnd(hwnd_); }
 bool MainWindow::IsVisible() { return IsWindowVisible(hwnd_) != FALSE; }
 
 void MainWindow::ShowForm() {
+    EnsureControls();
     if (!shownOnce_) {
         shownOnce_ = true;
         RECT r;
@@ -321,7 +338,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_NOTIFY: {
             auto* hdr = reinterpret_cast<NMHDR*>(lp);
-            if (hdr->hwndFrom == windows_.at(&form_.PageControl1) && hdr->code == TCN_SELCHANGE)
+            if (hdr->hwndFrom == ControlWindow(form_.PageControl1) && hdr->code == TCN_SELCHANGE)
                 SelectPage(static_cast<int>(SendMessageW(hdr->hwndFrom, TCM_GETCURSEL, 0, 0)));
             return 0;
         }
@@ -332,7 +349,10 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
         }
         case WM_SHOWWINDOW:
-            if (wp) form_.FormShow();
+            if (wp) {
+                EnsureControls();  // also when another program shows the window
+                form_.FormShow();
+            }
             break;
         case WM_CLOSE: {
             bool canClose = true;
@@ -350,7 +370,10 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             const RECT* suggested = reinterpret_cast<RECT*>(lp);
             SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-            Layout();
+            if (controlsBuilt_)
+                Layout();
+            else
+                SizeWindow();
             return 0;
         }
         default:

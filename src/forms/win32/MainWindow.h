@@ -25,7 +25,8 @@ public:
     void HideForm() override;
     void SetCaption(const Text& caption) override;
 
-    HWND ControlWindow(const ui::TControl& c) const;
+    // The control showing a component; the controls are made on first need.
+    HWND ControlWindow(const ui::TControl& c);
 
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -33,6 +34,8 @@ protected:
 private:
     class ControlPeer;
     class Container;
+    void EnsureControls();
+    void SizeWindow();
     void CreateControls();
     void Layout();
     int CheckBoxWidth(const ui::TControl& box, int width) const;
@@ -43,6 +46,7 @@ private:
     ui::win32::Win32Application& app_;
     UINT dpi_ = 96;
     bool shownOnce_ = false;
+    bool controlsBuilt_ = false;
     UniqueHmenu menu_;
     UniqueHfont font_;
     HWND tooltip_ = nullptr;
