@@ -28,10 +28,10 @@ class ContractEnv {
 public:
     virtual ~ContractEnv() = default;
     virtual Platform& platform() = 0;
-    virtual WinHandle CreateTopLevel(const WindowSpec& spec) = 0;
+    virtual WinHandle CreateTopLevel(const WindowSpec& want) = 0;
     virtual void Destroy(WinHandle w) = 0;
     // A window whose thread has stopped reading its messages, until Unblock.
-    virtual WinHandle CreateBlockedWindow(const WindowSpec& spec) = 0;
+    virtual WinHandle CreateBlockedWindow(const WindowSpec& want) = 0;
     virtual void Unblock(WinHandle w) = 0;
     // A distinct, valid icon handle that lives as long as the environment.
     virtual IconHandle MakeIcon() = 0;

@@ -35,10 +35,10 @@ protected:
 
 TEST_F(EngineContract, HiddenWindowsComeBackRestoredAtTheirNormalRectangle) {
     for (std::uint32_t state : {SW_SHOWNORMAL_, SW_SHOWMAXIMIZED_, SW_SHOWMINIMIZED_}) {
-        WindowSpec spec;
-        spec.title = u"Placement " + Text(1, char16_t(u'0' + state));
-        spec.show = state;
-        WinHandle w = env->CreateTopLevel(spec);
+        WindowSpec want;
+        want.title = u"Placement " + Text(1, char16_t(u'0' + state));
+        want.show = state;
+        WinHandle w = env->CreateTopLevel(want);
         HideWindow(w, true);
         env->Pump();
         EXPECT_FALSE(Visible(w)) << state;
@@ -48,7 +48,7 @@ TEST_F(EngineContract, HiddenWindowsComeBackRestoredAtTheirNormalRectangle) {
         EXPECT_TRUE(Visible(w)) << state;
         WindowPlacement wp = Placement(w);
         EXPECT_EQ(wp.showCmd, SW_SHOWNORMAL_) << state;
-        EXPECT_EQ(wp.normalPosition, spec.normal) << state;
+        EXPECT_EQ(wp.normalPosition, want.normal) << state;
         env->Destroy(w);
     }
     EXPECT_EQ(HiddenWindows.Count(), 0);
@@ -57,9 +57,9 @@ TEST_F(EngineContract, HiddenWindowsComeBackRestoredAtTheirNormalRectangle) {
 TEST_F(EngineContract, HideAllThenRestoreAllLeavesNothingHidden) {
     std::vector<WinHandle> mine;
     for (int i = 0; i < 20; ++i) {
-        WindowSpec spec;
-        spec.title = u"Window " + Text(1, char16_t(u'A' + i));
-        mine.push_back(env->CreateTopLevel(spec));
+        WindowSpec want;
+        want.title = u"Window " + Text(1, char16_t(u'A' + i));
+        mine.push_back(env->CreateTopLevel(want));
     }
     HideAllVisibleWindows();
     env->Pump();
@@ -72,10 +72,10 @@ TEST_F(EngineContract, HideAllThenRestoreAllLeavesNothingHidden) {
 }
 
 TEST_F(EngineContract, ShellWindowOfAClassIsHiddenAndShown) {
-    WindowSpec spec;
-    spec.title = u"Program Manager";
-    spec.className = u"OxmereTestProgman";
-    WinHandle w = env->CreateTopLevel(spec);
+    WindowSpec want;
+    want.title = u"Program Manager";
+    want.className = u"OxmereTestProgman";
+    WinHandle w = env->CreateTopLevel(want);
     HideWindow(w, true);
     EXPECT_TRUE(Visible(w)) << "never hidden as an ordinary window";
     SetShellWindowShown(false, u"OxmereTestProgman");
@@ -89,9 +89,9 @@ TEST_F(EngineContract, ShellWindowOfAClassIsHiddenAndShown) {
 }
 
 TEST_F(EngineContract, StuckWindowIsHiddenAndShownWithoutWaitingForIt) {
-    WindowSpec spec;
-    spec.title = u"Not answering";
-    WinHandle w = env->CreateBlockedWindow(spec);
+    WindowSpec want;
+    want.title = u"Not answering";
+    WinHandle w = env->CreateBlockedWindow(want);
     // Far above the bounded checks inside, far below "for ever".
     constexpr auto kBound = std::chrono::seconds(3);
     auto start = std::chrono::steady_clock::now();
@@ -102,7 +102,7 @@ TEST_F(EngineContract, StuckWindowIsHiddenAndShownWithoutWaitingForIt) {
     EXPECT_TRUE(WaitFor(*env, [&] { return !Visible(w); })) << "hidden once its thread runs again";
     env->Destroy(w);
 
-    WindowSpec hidden = spec;
+    WindowSpec hidden = want;
     hidden.visible = false;
     WinHandle w2 = env->CreateBlockedWindow(hidden);
     start = std::chrono::steady_clock::now();

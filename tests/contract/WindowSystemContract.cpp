@@ -50,7 +50,7 @@ TEST_F(WindowSystemContract, ReadsOwnerVisibilityTitleAndClass) {
     WinHandle app = Create(Titled(u"Ordinary app"));
     struct Case {
         const char* what;
-        WindowSpec spec;
+        WindowSpec want;
         bool ownedByApp;
         bool visible;
         Text title;
@@ -87,12 +87,12 @@ TEST_F(WindowSystemContract, ReadsOwnerVisibilityTitleAndClass) {
     bool ordinaryClassIsReal = inspect.ClassNameOf(app) == u"OxmContractWindow";
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WinHandle w = Create(c.spec);
+        WinHandle w = Create(c.want);
         EXPECT_TRUE(inspect.IsWindow(w));
         EXPECT_EQ(inspect.IsWindowVisible(w), c.visible);
         EXPECT_EQ(inspect.GetOwner(w), c.ownedByApp ? app : 0u);
         EXPECT_EQ(inspect.WindowText(w), c.title);
-        if (!c.spec.className.empty() || ordinaryClassIsReal) {
+        if (!c.want.className.empty() || ordinaryClassIsReal) {
             EXPECT_EQ(inspect.ClassNameOf(w), c.className);
         }
     }
