@@ -34,7 +34,7 @@ int NoActivate(std::uint32_t show) {
     }
 }
 
-// The window as the want describes it, on the calling thread.
+// The window as asked for, on the calling thread.
 HWND MakeWindow(const std::wstring& cls, const WindowSpec& s) {
     const Rect& r = s.normal;
     HWND h = CreateWindowExW(0, cls.c_str(), W(s.title), WS_OVERLAPPEDWINDOW, r.left, r.top,
