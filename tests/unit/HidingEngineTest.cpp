@@ -1,29 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "fakes/FakePlatform.h"
-#include "windows/MyWindowsAPI.h"
+#include "DesktopFixture.h"
 
 namespace oxm {
 namespace {
 
-class Engine : public ::testing::Test {
+class Engine : public test::DesktopTest {
 protected:
-    void SetUp() override {
-        VisibleWindows.Clear();
-        HiddenWindows.Clear();
-        SetApplicationWindow(0);
-    }
-    void TearDown() override {
-        VisibleWindows.Clear();
-        HiddenWindows.Clear();
-    }
-    std::vector<WinHandle> Hidden() const {
-        std::vector<WinHandle> out;
-        for (int i = 0; i < HiddenWindows.Count(); ++i) out.push_back(HiddenWindows.Items(i).Handle);
-        return out;
-    }
-    fake::FakePlatform fp;
-    fake::FakeDesktop& desk = fp.desktop;
     static constexpr WinHandle kOwner = 0x777;
 };
 

@@ -1,31 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "fakes/FakePlatform.h"
-#include "windows/MyWindowsAPI.h"
+#include "DesktopFixture.h"
 
 namespace oxm {
 namespace {
 
-class Catalogue : public ::testing::Test {
-protected:
-    void SetUp() override {
-        VisibleWindows.Clear();
-        HiddenWindows.Clear();
-        SetApplicationWindow(0);
-    }
-    void TearDown() override {
-        VisibleWindows.Clear();
-        HiddenWindows.Clear();
-    }
-    fake::FakePlatform fp;
-    fake::FakeDesktop& desk = fp.desktop;
-};
-
-std::vector<WinHandle> Handles(const TWindowsList& l) {
-    std::vector<WinHandle> out;
-    for (int i = 0; i < l.Count(); ++i) out.push_back(l.Items(i).Handle);
-    return out;
-}
+using Catalogue = test::DesktopTest;
 
 TEST_F(Catalogue, EligibilityRulesDecideWhichWindowsAreListed) {
     struct Case {

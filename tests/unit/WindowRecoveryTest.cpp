@@ -2,29 +2,15 @@
 // the hidden windows of an instance that ended without showing them.
 #include <gtest/gtest.h>
 
-#include "fakes/FakePlatform.h"
+#include "DesktopFixture.h"
 #include "MainFormFixture.h"
 #include "windows/MyWindowsAPI.h"
 
 namespace oxm {
 namespace {
 
-class Recovery : public ::testing::Test {
+class Recovery : public test::DesktopTest {
 protected:
-    void SetUp() override {
-        VisibleWindows.Clear();
-        HiddenWindows.Clear();
-        SetApplicationWindow(0);
-    }
-    void TearDown() override {
-        VisibleWindows.Clear();
-        HiddenWindows.Clear();
-    }
-    std::vector<WinHandle> Hidden() const {
-        std::vector<WinHandle> out;
-        for (int i = 0; i < HiddenWindows.Count(); ++i) out.push_back(HiddenWindows.Items(i).Handle);
-        return out;
-    }
     std::optional<InstanceId> TagOf(WinHandle w) { return tags.GetTag(w); }
     // A window some instance hid and marked.
     WinHandle HiddenBy(const InstanceId& hider, fake::FakeWindow fw) {
@@ -34,8 +20,6 @@ protected:
         return w;
     }
 
-    fake::FakePlatform fp;
-    fake::FakeDesktop& desk = fp.desktop;
     fake::FakeWindowTags& tags = fp.windowTags;
     const InstanceId crashed{1111, 132000000000000000ull};
     const InstanceId otherLive{2222, 132500000000000000ull};

@@ -1,0 +1,34 @@
+#pragma once
+// A simulated desktop installed as the platform, with both catalogues empty before and after.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "fakes/FakePlatform.h"
+#include "windows/MyWindowsAPI.h"
+
+namespace oxm::test {
+
+class DesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VisibleWindows.Clear();
+        HiddenWindows.Clear();
+        SetApplicationWindow(0);
+    }
+    void TearDown() override {
+        VisibleWindows.Clear();
+        HiddenWindows.Clear();
+    }
+    static std::vector<WinHandle> Handles(const TWindowsList& list) {
+        std::vector<WinHandle> out;
+        for (int i = 0; i < list.Count(); ++i) out.push_back(list.Items(i).Handle);
+        return out;
+    }
+    static std::vector<WinHandle> Hidden() { return Handles(HiddenWindows); }
+
+    fake::FakePlatform fp;
+    fake::FakeDesktop& desk = fp.desktop;
+};
+
+}  // namespace oxm::test
