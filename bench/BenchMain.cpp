@@ -33,7 +33,6 @@ using namespace e2e;
 namespace {
 
 constexpr wchar_t kTargetClass[] = L"OxmBenchTarget";
-constexpr wchar_t kHiddenHeader[] = L"-- Invisibled Windows List  (click to show) --";
 
 double Now() {
     static LARGE_INTEGER freq = [] {
@@ -389,19 +388,6 @@ int DrillHideAll() {
     return 0;
 }
 
-std::optional<std::vector<std::wstring>> HiddenSection(HWND menu) {
-    auto items = ReadMenuItems(menu);
-    if (!items) return std::nullopt;
-    std::vector<std::wstring> section;
-    bool in = false;
-    for (const std::wstring& item : *items) {
-        if (in && item.empty()) break;
-        if (in) section.push_back(item);
-        if (item == kHiddenHeader) in = true;
-    }
-    return section;
-}
-
 // Picks the last item of the hidden list: from the bottom, over "Exit Program", "Show Main
 // Window" and the separator.
 bool ChooseLastHidden(const Oxmere& app) {
@@ -453,7 +439,7 @@ int DrillF4() {
     // of the hidden list until it is empty. A choice that shows nothing is a stale record.
     int listed = -1;
     if (HWND menu = OpenMenuByPostedHotkey(app)) {
-        if (auto section = HiddenSection(menu)) {
+        if (auto section = HiddenMenuSection(menu)) {
             listed = 0;
             for (const auto& s : *section) listed += titles.count(s) ? 1 : 0;
         }
@@ -631,12 +617,12 @@ int DrillHungKill() {
     HWND menu = OpenMenuByPostedHotkey(app);
     const double menuMs = Now() - t0;
     if (menu) {
-        if (auto s = HiddenSection(menu)) listedBefore = static_cast<int>(s->size());
+        if (auto s = HiddenMenuSection(menu)) listedBefore = static_cast<int>(s->size());
         CloseMenu(app);
     }
     const bool chosen = ChooseLastHidden(app);
     if ((menu = OpenMenuByPostedHotkey(app))) {
-        if (auto s = HiddenSection(menu)) listedAfter = static_cast<int>(s->size());
+        if (auto s = HiddenMenuSection(menu)) listedAfter = static_cast<int>(s->size());
         CloseMenu(app);
     }
     // Still hides windows.

@@ -406,4 +406,17 @@ bool CloseMenu(const Oxmere& app) {
     });
 }
 
+std::optional<std::vector<std::wstring>> HiddenMenuSection(HWND popup) {
+    auto items = ReadMenuItems(popup);
+    if (!items) return std::nullopt;
+    std::vector<std::wstring> section;
+    bool in = false;
+    for (const std::wstring& item : *items) {
+        if (in && item.empty()) break;
+        if (in) section.push_back(item);
+        if (item == L"-- Invisibled Windows List  (click to show) --") in = true;
+    }
+    return section;
+}
+
 }  // namespace e2e

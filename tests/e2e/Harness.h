@@ -136,6 +136,9 @@ private:
 // Opens the program's menu as its menu hotkey (F2) does, by the message the system posts; the
 // menu window, or null when it did not open.
 HWND OpenMenuByPostedHotkey(const Oxmere& app);
+// The window items under the hidden-windows header of an open menu, top to bottom; nothing
+// when this system does not let another process read the menu.
+std::optional<std::vector<std::wstring>> HiddenMenuSection(HWND popup);
 // Dismisses the open menu with Esc; true once it is gone.
 bool CloseMenu(const Oxmere& app);
 

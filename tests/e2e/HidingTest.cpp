@@ -9,8 +9,6 @@
 namespace e2e {
 namespace {
 
-constexpr wchar_t kHiddenHeader[] = L"-- Invisibled Windows List  (click to show) --";
-
 std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 UINT IconIdOf(HWND w) { return static_cast<UINT>(reinterpret_cast<UINT_PTR>(w)); }
@@ -51,21 +49,6 @@ protected:
         PressKey(VK_RETURN);
         EXPECT_TRUE(WaitFor([&] { return FindPopupMenu(app.Pid()) == nullptr; }));
     }
-
-    // The window items under the hidden-windows header, when this system lets another process
-    // read the menu.
-    static std::optional<std::vector<std::wstring>> HiddenSection(HWND menu) {
-        auto items = ReadMenuItems(menu);
-        if (!items) return std::nullopt;
-        std::vector<std::wstring> section;
-        bool in = false;
-        for (const std::wstring& item : *items) {
-            if (in && item.empty()) break;
-            if (in) section.push_back(item);
-            if (item == kHiddenHeader) in = true;
-        }
-        return section;
-    }
 };
 
 TEST_F(Hiding, HideKeyHidesForegroundWindowAndMenuShowsItAgain) {
@@ -74,7 +57,7 @@ TEST_F(Hiding, HideKeyHidesForegroundWindowAndMenuShowsItAgain) {
 
     HWND menu = OpenMenuWithKey();
     ASSERT_NE(menu, nullptr) << "F2 did not open the menu";
-    if (auto hidden = HiddenSection(menu)) {
+    if (auto hidden = HiddenMenuSection(menu)) {
         EXPECT_EQ(*hidden, std::vector<std::wstring>{L"E2E target for F4"});
     } else {
         std::printf("note: the menu of another process cannot be read here; checked by its effect\n");
@@ -86,7 +69,7 @@ TEST_F(Hiding, HideKeyHidesForegroundWindowAndMenuShowsItAgain) {
     // Shown, it is listed as a visible window again and no longer as a hidden one.
     menu = OpenMenuWithKey();
     ASSERT_NE(menu, nullptr);
-    if (auto hidden = HiddenSection(menu)) {
+    if (auto hidden = HiddenMenuSection(menu)) {
         EXPECT_TRUE(hidden->empty());
     }
     ASSERT_TRUE(CloseMenu(app));
@@ -196,7 +179,7 @@ TEST_F(Hiding, NotepadIsHiddenAndShownThroughTheMenu) {
     ASSERT_TRUE(HideWithKey(window, VK_F4));
     HWND menu = OpenMenuWithKey();
     ASSERT_NE(menu, nullptr);
-    if (auto hidden = HiddenSection(menu)) {
+    if (auto hidden = HiddenMenuSection(menu)) {
         EXPECT_EQ(*hidden, std::vector<std::wstring>{title.substr(0, 35)});
     }
     ChooseLastHiddenItem();

@@ -11,7 +11,6 @@
 namespace e2e {
 namespace {
 
-constexpr wchar_t kHiddenHeader[] = L"-- Invisibled Windows List  (click to show) --";
 
 class Recovery : public E2E {
 protected:
@@ -45,16 +44,8 @@ protected:
     // The window items under the hidden-windows header, sorted; nothing when this system does
     // not let another process read the menu.
     static std::optional<std::vector<std::wstring>> HiddenSection(HWND menu) {
-        auto items = ReadMenuItems(menu);
-        if (!items) return std::nullopt;
-        std::vector<std::wstring> section;
-        bool in = false;
-        for (const std::wstring& item : *items) {
-            if (in && item.empty()) break;
-            if (in) section.push_back(item);
-            if (item == kHiddenHeader) in = true;
-        }
-        std::sort(section.begin(), section.end());
+        auto section = HiddenMenuSection(menu);
+        if (section) std::sort(section->begin(), section->end());
         return section;
     }
 
