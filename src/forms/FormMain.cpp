@@ -321,13 +321,26 @@ void TFrmOxmereMain::WMHotKey(std::int64_t lParam) {
         return mods == static_cast<std::uint32_t>(HotKeys[row].KeyModifiers) &&
                key == HotKeys[row].VirtualKey;
     };
+    // While the menu is open the foreground is our own, and another menu would stack on it:
+    // every hotkey waits until the menu has closed.
+    if (pmnuTray.Tracking()) return;
     if (matches(0)) HideWindow(Sys().foreground->GetForegroundWindow(), true);
     if (matches(1)) HideWindowToTray(Sys().foreground->GetForegroundWindow(), Handle());
-    if (matches(2)) {
+    if (matches(2) && TrayIcon1.PopupMenu) {
+        // The menu takes the foreground so that it closes on a click elsewhere; the user's
+        // window gets it back unless the chosen command brought a window up itself.
+        const WinHandle before = Sys().foreground->GetForegroundWindow();
         const Rect area = Sys().workArea->GetWorkArea();
-        if (TrayIcon1.PopupMenu)
-            TrayIcon1.PopupMenu->Popup(area.right - area.left, area.bottom - area.top);
+        menuActivatedWindow_ = false;
+        TrayIcon1.PopupMenu->Popup(area.right - area.left, area.bottom - area.top);
+        if (!menuActivatedWindow_) GiveForegroundBack(before);
     }
+}
+
+void TFrmOxmereMain::GiveForegroundBack(WinHandle window) {
+    auto& in = *Sys().inspector;
+    if (window == 0 || !in.IsWindow(window) || !in.IsWindowVisible(window)) return;
+    Sys().foreground->SetForegroundWindow(window);
 }
 
 // ---- per-window icons ----------------------------------------------------------------------
@@ -373,6 +386,7 @@ void TFrmOxmereMain::VisibleWindowItemClick(ui::TMenuItem& sender) {
 
 void TFrmOxmereMain::HiddenWindowItemClick(ui::TMenuItem& sender) {
     const WinHandle w = ParseDecimal(sender.Hint);
+    menuActivatedWindow_ = true;
     RestoreWindowFromTray(w, Handle());
     ShowHiddenWindow(w, true);
 }
@@ -402,7 +416,10 @@ void TFrmOxmereMain::HideTaskBar1Click(ui::TMenuItem& sender) {
 }
 
 void TFrmOxmereMain::BringUp() {
-    if (Peer && !Peer->IsVisible()) Peer->ShowForm();
+    if (Peer && !Peer->IsVisible()) {
+        menuActivatedWindow_ = true;
+        Peer->ShowForm();
+    }
 }
 
 void TFrmOxmereMain::Donothing1Click() { BringUp(); }

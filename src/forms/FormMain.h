@@ -128,6 +128,9 @@ public:
 
 private:
     void BringUp();
+    void GiveForegroundBack(WinHandle window);
+    // Set by a menu command that shows and activates a window of its own accord.
+    bool menuActivatedWindow_ = false;
     static void Toggle(ui::TMenuItem& sender, const std::function<void(bool shown)>& act);
     // Whether each row holds a registration of ours right now.
     std::array<bool, 3> registered_{};

@@ -1,5 +1,5 @@
 #pragma once
-// The keyboard layout's key names and the user's locale comparison.
+// The keyboard layout's key names and the user's locale's text rules.
 #include <cstdint>
 
 #include "platform/Types.h"
@@ -14,6 +14,8 @@ public:
     virtual Text KeyName(std::uint8_t vk) = 0;
     // CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a, b) == CSTR_EQUAL.
     virtual bool EqualIgnoreCase(const Text& a, const Text& b) = 0;
+    // LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_LOWERCASE | LCMAP_LINGUISTIC_CASING).
+    virtual Text LowerCase(const Text& t) = 0;
 };
 
 }  // namespace oxm

@@ -50,6 +50,9 @@ class IForeground {
 public:
     virtual ~IForeground() = default;
     virtual WinHandle GetForegroundWindow() = 0;
+    // Allowed only while this program holds the foreground itself, as it does while its menu
+    // is open.
+    virtual bool SetForegroundWindow(WinHandle w) = 0;
 };
 
 class IWorkArea {

@@ -1,6 +1,7 @@
 #include "ui/Application.h"
 
 #include "platform/Error.h"
+#include "platform/Platform.h"
 
 namespace oxm::ui {
 
@@ -32,9 +33,17 @@ Text TApplication::TitleFromProgramPath(const Text& path) {
     auto slash = path.find_last_of(u"\\/:");
     Text name = slash == Text::npos ? path : path.substr(slash + 1);
     if (auto dot = name.find(u'.'); dot != Text::npos) name.resize(dot);
-    for (std::size_t i = 1; i < name.size(); ++i)
-        if (name[i] >= u'A' && name[i] <= u'Z') name[i] = static_cast<char16_t>(name[i] + 32);
-    return name;
+    // The first character stays as it is, a pair of surrogates being one character.
+    const std::size_t first = name.size() > 1 && name[0] >= 0xD800 && name[0] <= 0xDBFF ? 2 : 1;
+    if (name.size() <= first) return name;
+    Text rest = name.substr(first);
+    if (IKeyboardLayout* locale = Sys().keyboard) {
+        rest = locale->LowerCase(rest);
+    } else {
+        for (char16_t& c : rest)
+            if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    }
+    return name.substr(0, first) + rest;
 }
 
 Text TApplication::ErrorBoxText(const Text& message) {

@@ -36,7 +36,8 @@ public:
     bool MainFormOnTaskBar = false;
     bool ShowMainForm = true;
     // The program file's name without its folder, cut at its first full stop, every
-    // character after the first in lower case.
+    // character after the first in lower case by the user's locale's rules (only A-Z when
+    // no platform is in place).
     Text Title;
     ApplicationPeer* Peer = nullptr;
 

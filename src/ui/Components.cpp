@@ -90,6 +90,11 @@ TMenuItem* FlatItem(TMenuItem& root, int index) {
 TMenuItem* TPopupMenu::ItemAt(int flatIndex) { return FlatItem(Items, flatIndex); }
 
 void TPopupMenu::Popup(int x, int y) {
+    struct Depth {
+        int& d;
+        explicit Depth(int& v) : d(++v) {}
+        ~Depth() { --d; }
+    } depth(depth_);
     if (OnPopup) OnPopup();
     const unsigned generation = ++generation_;
     const int chosen = Peer ? Peer->Track(*this, x, y) : -1;

@@ -209,9 +209,12 @@ public:
     void Popup(int x, int y);
     // The item at a depth-first position, or nullptr.
     TMenuItem* ItemAt(int flatIndex);
+    // While the menu is on screen (from its OnPopup to its chosen item's OnClick).
+    bool Tracking() const { return depth_ > 0; }
 
 private:
     unsigned generation_ = 0;
+    int depth_ = 0;
 };
 
 class TrayIconPeer {

@@ -63,6 +63,11 @@ public:
     WinHandle FindByClass(const Text& className) override;
     // IForeground, IWorkArea
     WinHandle GetForegroundWindow() override { return foreground; }
+    bool SetForegroundWindow(WinHandle w) override {
+        if (!Find(w)) return false;
+        foreground = w;
+        return true;
+    }
     Rect GetWorkArea() override { return workArea; }
 
 private:

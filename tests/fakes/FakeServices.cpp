@@ -125,6 +125,13 @@ bool FakeKeyboard::EqualIgnoreCase(const Text& a, const Text& b) {
     return true;
 }
 
+Text FakeKeyboard::LowerCase(const Text& t) {
+    Text out = t;
+    for (char16_t& c : out)
+        if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c = static_cast<char16_t>(c + 32);
+    return out;
+}
+
 bool FakeNotifyIcons::Add(const NotifyIconRecord& r) {
     calls.emplace_back('A', r);
     auto key = std::make_pair(r.owner, r.id);

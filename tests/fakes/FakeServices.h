@@ -49,6 +49,8 @@ class FakeKeyboard : public IKeyboardLayout {
 public:
     Text KeyName(std::uint8_t vk) override;
     bool EqualIgnoreCase(const Text& a, const Text& b) override;
+    // A-Z and the Latin-1 capitals: enough to tell the locale's rules from ASCII's.
+    Text LowerCase(const Text& t) override;
     std::map<std::uint8_t, Text> names{{0x90, u"Num Lock"}, {0x91, u"Scroll Lock"},
                                        {0xBA, u";"},        {0xBB, u"="},
                                        {0xBC, u","},        {0x6A, u"Num *"},

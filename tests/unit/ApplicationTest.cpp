@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fakes/FakePlatform.h"
 #include "platform/Error.h"
 #include "ui/Application.h"
 #include "ui/CommandLine.h"
@@ -40,6 +41,14 @@ TEST(ErrorBox, CaptionIsTheProgramFileNameCutAtItsFirstFullStop) {
     EXPECT_EQ(TApplication::TitleFromProgramPath(u"C:\\Tools\\Oxmere.exe"), u"Oxmere");
     EXPECT_EQ(TApplication::TitleFromProgramPath(u"C:\\Tools\\OXMERE.v2.EXE"), u"Oxmere");
     EXPECT_EQ(TApplication::TitleFromProgramPath(u"/z/dir.d/MyApp"), u"Myapp");
+}
+
+TEST(ErrorBox, CaptionIsLowerCasedByTheLocaleNotJustAToZ) {
+    fake::FakePlatform fp;
+    EXPECT_EQ(TApplication::TitleFromProgramPath(u"C:\\Tools\\OXM\u00C9RE.Tool.exe"), u"Oxm\u00E9re");
+    EXPECT_EQ(TApplication::TitleFromProgramPath(u"\u00C9CLAIR.exe"), u"\u00C9clair");  // the first stays
+    EXPECT_EQ(TApplication::TitleFromProgramPath(u"\U0001D400AB.exe"), u"\U0001D400ab");  // one character
+    EXPECT_EQ(TApplication::TitleFromProgramPath(u"X"), u"X");
 }
 
 class RecordingPeer : public ApplicationPeer {

@@ -78,12 +78,15 @@ public:
     std::vector<Point> points;
     std::vector<std::vector<Text>> shown;  // top-level captions at each opening
     int choose = -1;
+    // What happens while the menu is on screen (it may set `choose`).
+    std::function<void()> whileOpen;
 
     int Track(ui::TPopupMenu& menu, int x, int y) override {
         points.push_back({x, y});
         std::vector<Text> captions;
         for (int i = 0; i < menu.Items.Count(); ++i) captions.push_back(menu.Items.Items(i).Caption);
         shown.push_back(captions);
+        if (whileOpen) whileOpen();
         return choose;
     }
 };

@@ -190,6 +190,63 @@ TEST_F(HotKeyTest, CombinationsMatchingNoRowDoNothing) {
     EXPECT_TRUE(app.boxes.empty());
 }
 
+// The menu takes the foreground while it is open; afterwards the user's window has it back,
+// unless the chosen command brought a window up itself.
+TEST_F(HotKeyTest, MenuKeyGivesTheForegroundBackUnlessTheCommandActivatedAWindow) {
+    struct Case {
+        const char* what;
+        std::function<int()> choose;  // run while the menu is open
+        bool givenBack;
+    };
+    WinHandle user = 0, other = 0, hidden = 0;
+    const Case cases[] = {
+        {"dismissed", [] { return -1; }, true},
+        {"a toggle", [&] { return IndexOf(form->HideDesktopIcons1); }, true},
+        {"hiding another window", [&] { return IndexOf(form->PmnuVisibledWindows) + 1; }, true},
+        {"showing a hidden window", [&] { return IndexOf(form->PmnuInvisibledWindows) + 1; }, false},
+        {"showing the main window", [&] { return IndexOf(form->Donothing1); }, false},
+        {"dismissed after the user's window closed", [&] { desk.Destroy(user); return -1; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HiddenWindows.Clear();
+        formPeer.visible = false;
+        hidden = desk.AddApp(u"Hidden before");
+        HideWindow(hidden, true);
+        other = desk.AddApp(u"Other");
+        user = desk.AddApp(u"User's window");
+        desk.foreground = user;
+        menu.whileOpen = [&] {
+            desk.foreground = app.appWindow;
+            menu.choose = c.choose();
+        };
+        form->WMHotKey(HotKeyLParam(0, kF2));
+        if (c.givenBack)
+            EXPECT_EQ(desk.foreground, user);
+        else
+            EXPECT_EQ(desk.foreground, app.appWindow);
+        desk.Destroy(other);
+        if (desk.Find(user)) desk.Destroy(user);
+    }
+}
+
+TEST_F(HotKeyTest, HotkeysDoNothingWhileTheMenuIsOpen) {
+    WinHandle w = desk.AddApp(u"Under the menu");
+    desk.foreground = w;
+    menu.whileOpen = [&] {
+        // Held or pressed again: none of them may stack a menu or act behind it.
+        for (std::uint32_t key : {kF2, kF2, kF4, kF3}) form->WMHotKey(HotKeyLParam(0, key));
+    };
+    form->WMHotKey(HotKeyLParam(0, kF2));
+    EXPECT_EQ(menu.points.size(), 1u);
+    EXPECT_TRUE(desk.Get(w).visible);
+    EXPECT_TRUE(fp.notifyIcons.icons.empty());
+
+    menu.whileOpen = nullptr;
+    form->WMHotKey(HotKeyLParam(0, kF2));
+    EXPECT_EQ(menu.points.size(), 2u) << "closed, the menu opens again";
+}
+
 TEST_F(HotKeyTest, PressAfterAnAssignFollowsTheNewCombinationWithModifiers) {
     form->hkTrayWindow.SetHotKey(0x2000 | 0x8000 | 'T');  // Shift+Alt+T
     form->BtnSetTrayHotkey.Click();

@@ -363,7 +363,8 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_QUERYENDSESSION:
             return form_.WMQueryEndSession();
         case WM_HOTKEY:
-            form_.WMHotKey(static_cast<std::int64_t>(lp));
+            // Only the combination's own modifiers take part in matching it.
+            form_.WMHotKey(static_cast<std::int64_t>(lp & ~static_cast<LPARAM>(MOD_NOREPEAT)));
             return 0;
         case WM_DPICHANGED: {
             dpi_ = HIWORD(wp);

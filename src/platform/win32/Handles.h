@@ -38,6 +38,7 @@ inline void CloseIcon(HICON i) { DestroyIcon(i); }
 inline void CloseMenu(HMENU m) { DestroyMenu(m); }
 inline void CloseGdi(HGDIOBJ o) { DeleteObject(o); }
 inline void CloseKernel(HANDLE h) { CloseHandle(h); }
+inline void CloseHook(HHOOK h) { UnhookWindowsHookEx(h); }
 
 using UniqueHkey = UniqueHandle<HKEY, CloseKey>;
 using UniqueHwnd = UniqueHandle<HWND, CloseWindow_>;
@@ -46,5 +47,6 @@ using UniqueHmenu = UniqueHandle<HMENU, CloseMenu>;
 using UniqueHbitmap = UniqueHandle<HGDIOBJ, CloseGdi>;
 using UniqueHfont = UniqueHandle<HGDIOBJ, CloseGdi>;
 using UniqueHandleK = UniqueHandle<HANDLE, CloseKernel>;
+using UniqueHhook = UniqueHandle<HHOOK, CloseHook>;
 
 }  // namespace oxm::win32

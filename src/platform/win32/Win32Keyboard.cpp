@@ -19,4 +19,16 @@ bool Win32Keyboard::EqualIgnoreCase(const Text& a, const Text& b) {
                           W(b), static_cast<int>(b.size())) == CSTR_EQUAL;
 }
 
+Text Win32Keyboard::LowerCase(const Text& t) {
+    if (t.empty()) return t;
+    const DWORD flags = LCMAP_LOWERCASE | LCMAP_LINGUISTIC_CASING;
+    const int n = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, flags, W(t), static_cast<int>(t.size()),
+                                nullptr, 0, nullptr, nullptr, 0);
+    if (n <= 0) return t;
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    LCMapStringEx(LOCALE_NAME_USER_DEFAULT, flags, W(t), static_cast<int>(t.size()), out.data(), n,
+                  nullptr, nullptr, 0);
+    return FromW(out);
+}
+
 }  // namespace oxm::win32

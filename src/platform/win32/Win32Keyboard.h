@@ -8,6 +8,7 @@ class Win32Keyboard : public IKeyboardLayout {
 public:
     Text KeyName(std::uint8_t vk) override;
     bool EqualIgnoreCase(const Text& a, const Text& b) override;
+    Text LowerCase(const Text& t) override;
 };
 
 }  // namespace oxm::win32

@@ -46,6 +46,11 @@ bool Win32NotifyIcons::Delete(const NotifyIconRecord& r) { return Notify(NIM_DEL
 std::uint16_t Win32Hotkeys::AddAtom(const Text& name) { return GlobalAddAtomW(W(name)); }
 
 bool Win32Hotkeys::RegisterHotKey(WinHandle w, int id, std::uint32_t modifiers, std::uint32_t vk) {
+    // A held key acts once: without MOD_NOREPEAT each auto-repeat is another press (another
+    // window hidden, another menu). A system that does not know the flag refuses the call
+    // with ERROR_INVALID_PARAMETER, never with ERROR_HOTKEY_ALREADY_REGISTERED.
+    if (::RegisterHotKey(ToHwnd(w), id, modifiers | MOD_NOREPEAT, vk)) return true;
+    if (GetLastError() != ERROR_INVALID_PARAMETER) return false;
     return ::RegisterHotKey(ToHwnd(w), id, modifiers, vk) != FALSE;
 }
 

@@ -131,6 +131,10 @@ WinHandle Win32WindowSystem::FindByClass(const Text& className) {
 
 WinHandle Win32WindowSystem::GetForegroundWindow() { return FromHwnd(::GetForegroundWindow()); }
 
+bool Win32WindowSystem::SetForegroundWindow(WinHandle w) {
+    return ::SetForegroundWindow(ToHwnd(w)) != FALSE;
+}
+
 Rect Win32WindowSystem::GetWorkArea() {
     RECT r = {};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);

@@ -33,6 +33,7 @@ public:
     WinHandle FindByClass(const Text& className) override;
     // IForeground
     WinHandle GetForegroundWindow() override;
+    bool SetForegroundWindow(WinHandle w) override;
     // IWorkArea
     Rect GetWorkArea() override;
 };

@@ -47,7 +47,7 @@ LRESULT BaseWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT CALLBACK BaseWindow::Procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     BaseWindow* self = nullptr;
-    if (msg == WM_NCCREATE) {
+    if (msg == WM_NCCREATE && GetWindowLongPtrW(hwnd, GWLP_USERDATA) == 0) {
         self = static_cast<BaseWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
         self->hwnd_ = hwnd;
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
@@ -154,6 +154,9 @@ int Win32Menu::Track(TPopupMenu& menu, int x, int y) {
                        (GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN : TPM_LEFTALIGN);
     const int chosen = static_cast<int>(TrackPopupMenuEx(handle, flags, x, y, owner, nullptr));
     PostMessageW(owner, WM_NULL, 0, 0);
+    // The menu's own loop may have taken a quit asked for while it was open (the session
+    // ending): ask again, so the program still ends.
+    if (Application().Terminated()) PostQuitMessage(0);
     menu_ = outer;
     current_ = outerHandle;
     DestroyMenu(handle);
@@ -261,7 +264,45 @@ void Win32TrayIcon::OnCallback(LPARAM lp) {
 
 // ---- application ---------------------------------------------------------------------------
 
+namespace {
+// Messages whose parameters point at a structure or a string that the receiver reads or
+// writes. The system only ever sends them, with valid pointers; posted, they come from another
+// program and point anywhere.
+bool CarriesPointer(UINT msg) {
+    switch (msg) {
+        case WM_CREATE: case WM_NCCREATE: case WM_SETTEXT: case WM_GETTEXT:
+        case WM_GETMINMAXINFO: case WM_DRAWITEM: case WM_MEASUREITEM: case WM_DELETEITEM:
+        case WM_COMPAREITEM: case WM_WINDOWPOSCHANGING: case WM_WINDOWPOSCHANGED:
+        case WM_COPYDATA: case WM_NOTIFY: case WM_HELP: case WM_STYLECHANGING:
+        case WM_STYLECHANGED: case WM_NCCALCSIZE: case WM_GETDLGCODE: case WM_SIZING:
+        case WM_MOVING: case WM_NEXTMENU: case WM_MDICREATE: case WM_DPICHANGED:
+        case WM_GETTITLEBARINFOEX:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsOwnClass(HWND w) {
+    return reinterpret_cast<WNDPROC>(GetClassLongPtrW(w, GCLP_WNDPROC)) == &BaseWindow::Procedure;
+}
+
+// Sees every message any loop of this thread takes from the queue (ours, a message box's, a
+// menu's), so a hostile posted message is dropped wherever it arrives. The common controls
+// take pointers in most of their own messages, which this program only ever sends them.
+LRESULT CALLBACK FilterPostedMessages(int code, WPARAM wp, LPARAM lp) {
+    if (code == HC_ACTION) {
+        auto* msg = reinterpret_cast<MSG*>(lp);
+        const bool controlMessage = msg->message >= WM_USER && msg->message < WM_APP && msg->hwnd &&
+                                    !IsOwnClass(msg->hwnd);
+        if (CarriesPointer(msg->message) || controlMessage) msg->message = WM_NULL;
+    }
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+}  // namespace
+
 Win32Application::Win32Application(HINSTANCE instance) : instance_(instance) {
+    postedFilter_.reset(SetWindowsHookExW(WH_GETMESSAGE, FilterPostedMessages, nullptr, GetCurrentThreadId()));
     Register(L"TApplication", ProgramIcon(32));
     taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
     // A real top-level window, hidden, never shown: a message-only window would never hear
@@ -287,7 +328,11 @@ void Win32Application::BindTrayIcon(TTrayIcon& icon) {
     tray_ = std::make_unique<Win32TrayIcon>(*this, icon);
 }
 
-void Win32Application::PostQuit() { PostQuitMessage(0); }
+void Win32Application::PostQuit() {
+    PostQuitMessage(0);
+    // An open menu would keep the program until the user closed it.
+    if (menus_.Current()) EndMenu();
+}
 
 void PumpUntilQuit(const std::vector<HWND>& dialogWindows) {
     MSG msg;
@@ -307,14 +352,25 @@ void Win32Application::RunLoop(bool showMainForm) {
     PumpUntilQuit(DialogWindows);
 }
 
+namespace {
+// A box shown after the program has been asked to end (an error while exiting) must still
+// wait for its OK: its own loop would take the pending quit and close at once. The quit is
+// held back while the box is up and asked for again afterwards.
+int ModalBox(const Text& text, const wchar_t* caption, UINT flags) {
+    MSG quit{};
+    const bool quitPending = PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+    const int answer = MessageBoxW(GetActiveWindow(), W(text), caption, flags);
+    if (quitPending) PostQuitMessage(static_cast<int>(quit.wParam));
+    return answer;
+}
+}  // namespace
+
 int Win32Application::ShowMessageBox(const Text& text, const Text& caption, std::uint32_t flags) {
-    HWND owner = GetActiveWindow();
-    return MessageBoxW(owner, W(text), W(caption), flags);
+    return ModalBox(text, W(caption), flags);
 }
 
 void Win32Application::ShowWarningDialog(const Text& text) {
-    HWND owner = GetActiveWindow();
-    MessageBoxW(owner, W(text), L"Warning", MB_OK | MB_ICONWARNING);
+    ModalBox(text, L"Warning", MB_OK | MB_ICONWARNING);
 }
 
 WinHandle Win32Application::ApplicationWindow() { return FromHwnd(hwnd_); }

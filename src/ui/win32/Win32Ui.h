@@ -20,6 +20,8 @@ class BaseWindow {
 public:
     virtual ~BaseWindow();
     HWND Hwnd() const { return hwnd_; }
+    // The one window procedure of every class the program registers.
+    static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
 protected:
     static void Register(const wchar_t* className, HICON icon = nullptr, UINT style = 0,
@@ -27,7 +29,6 @@ protected:
     HWND Create(const wchar_t* className, const wchar_t* title, DWORD style, DWORD exStyle,
                 int x, int y, int w, int h, HWND parent, HMENU menu);
     virtual LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
-    static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     HWND hwnd_ = nullptr;
 };
 
@@ -118,6 +119,7 @@ protected:
 private:
     HINSTANCE instance_;
     UINT taskbarCreated_ = 0;
+    oxm::win32::UniqueHhook postedFilter_;
     Win32Menu menus_{*this};
     std::unique_ptr<Win32TrayIcon> tray_;
 };
