@@ -25,6 +25,9 @@ public:
     virtual IconHandle GetClassIcon(WinHandle w, bool small) = 0;
     // True when the window's thread does not answer a message within a short bound.
     virtual bool IsHung(WinHandle w) = 0;
+    // The full path of the program file of the window's process, asked of the system (not of
+    // the program); empty when the process cannot be opened.
+    virtual Text ProgramPath(WinHandle w) = 0;
 };
 
 // Moving a window between shown and hidden.

@@ -55,14 +55,12 @@ void SetApplicationWindow(WinHandle w) { g_applicationWindow = w; }
 WinHandle ApplicationWindow() { return g_applicationWindow; }
 
 namespace {
-// The eligibility rules; a window taken back at start is hidden already, so there the
-// visibility rule is left out and every other rule still holds.
-std::unique_ptr<TQvWindow> BuildRecord(WinHandle window, bool mustBeVisible) {
+std::unique_ptr<TQvWindow> BuildRecord(WinHandle window) {
     auto record = std::make_unique<TQvWindow>();
     auto& in = *Sys().inspector;
     const WinHandle owner = in.GetOwner(window);
     if (!in.IsWindow(window)) return record;
-    if (mustBeVisible && !in.IsWindowVisible(window)) return record;
+    if (!in.IsWindowVisible(window)) return record;
     if (owner != 0) return record;
     const Text title = in.WindowText(window);
     const Text className = in.ClassNameOf(window);
@@ -87,7 +85,29 @@ void Untag(WinHandle window) {
 }
 }  // namespace
 
-std::unique_ptr<TQvWindow> BuildWindowRecord(WinHandle window) { return BuildRecord(window, true); }
+std::unique_ptr<TQvWindow> BuildWindowRecord(WinHandle window) { return BuildRecord(window); }
+
+namespace {
+// The record of a window taken back from an instance that ended. The listing rules choose
+// what may be hidden; they do not decide what comes back, so none of them applies: a program
+// may have emptied the title of its hidden window, and a window whose hide is still pending
+// (its program busy) still looks visible. Both must stay reachable.
+std::unique_ptr<TQvWindow> TakeBackRecord(WinHandle window) {
+    auto& in = *Sys().inspector;
+    auto record = std::make_unique<TQvWindow>();
+    record->Handle = window;
+    Text caption = in.WindowText(window);
+    if (caption.empty()) {
+        // Something to tell it by in the menu: its program's file name, else its class.
+        const Text path = in.ProgramPath(window);
+        caption = path.substr(path.find_last_of(u"\\/") + 1);
+        if (caption.empty()) caption = in.ClassNameOf(window);
+    }
+    record->Caption = caption.substr(0, kCaptionLength);
+    record->Icon = QueryWindowIcon(window);
+    return record;
+}
+}  // namespace
 
 IconHandle QueryWindowIcon(WinHandle window) {
     auto& in = *Sys().inspector;
@@ -171,15 +191,10 @@ void AdoptOrphanedHiddenWindows() {
     auto& in = *Sys().inspector;
     for (WinHandle w : all) {
         const auto tag = tags->GetTag(w);
-        if (!tag || isRunning(*tag)) continue;
-        // Its hider is gone. A window its own program has shown since, or one no longer fit
-        // to be listed, loses the mark, so its program hiding it later never makes it ours.
-        auto record = in.IsWindowVisible(w) ? std::make_unique<TQvWindow>() : BuildRecord(w, false);
-        if (record->Handle == 0) {
-            tags->RemoveTag(w);
-            continue;
-        }
-        HiddenWindows.Add(std::move(record));
+        if (!tag || isRunning(*tag) || !in.IsWindow(w)) continue;
+        // Its hider is gone: ours now, so no marked window is ever left hidden with nobody
+        // holding a record of it.
+        HiddenWindows.Add(TakeBackRecord(w));
         tags->SetTag(w, self);
     }
 }

@@ -56,9 +56,10 @@ void SetShellWindowShown(bool shown, const Text& className);
 // Hidden windows carry a mark naming this instance while they are in HiddenWindows. The exit
 // command that leaves them hidden on purpose clears the marks, so no later start takes them.
 void LeaveHiddenWindowsHidden();
-// At start: every hidden window marked by an instance that no longer runs becomes a record
-// of HiddenWindows (caption and icon read now) and is marked as this instance's. Windows of
-// a running instance are left alone.
+// At start: every window marked by an instance that no longer runs becomes a record of
+// HiddenWindows (caption and icon read now; an untitled one is named after its program) and
+// is marked as this instance's, whatever the listing rules say of it now. Windows of a running
+// instance are left alone.
 void AdoptOrphanedHiddenWindows();
 
 void HideWindowToTray(WinHandle window, WinHandle owner);

@@ -36,6 +36,8 @@ public:
     // A distinct, valid icon handle that lives as long as the environment.
     virtual IconHandle MakeIcon() = 0;
     virtual void MakeForeground(WinHandle w) = 0;
+    // The file name (no folder) of the program that owns the windows made here.
+    virtual Text ProgramFileName() = 0;
     // Lets this thread's windows handle what was sent or posted to them.
     virtual void Pump() = 0;
 };

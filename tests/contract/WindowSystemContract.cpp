@@ -278,11 +278,31 @@ TEST_F(WindowSystemContract, StuckWindowNeverBlocksTheCaller) {
 
 TEST_F(WindowSystemContract, ForegroundWindowAndWorkArea) {
     WinHandle w = Create(Titled(u"Front"));
+    WinHandle other = Create(Titled(u"Other"));
     env->MakeForeground(w);
     EXPECT_TRUE(WaitFor(*env, [&] { return sys.foreground->GetForegroundWindow() == w; }));
+    // The foreground is ours, so it may be handed on.
+    EXPECT_TRUE(sys.foreground->SetForegroundWindow(other));
+    EXPECT_TRUE(WaitFor(*env, [&] { return sys.foreground->GetForegroundWindow() == other; }));
     Rect r = sys.workArea->GetWorkArea();
     EXPECT_LT(r.left, r.right);
     EXPECT_LT(r.top, r.bottom);
+}
+
+TEST_F(WindowSystemContract, ProgramPathNamesTheOwningProgramsFile) {
+    WinHandle w = Create(Titled(u"Whose"));
+    const Text path = inspect.ProgramPath(w);
+    ASSERT_FALSE(path.empty());
+    const Text name = env->ProgramFileName();
+    ASSERT_GE(path.size(), name.size());
+    // Case aside: the system may spell the folder or the name in its own case.
+    auto lower = [](Text t) {
+        for (char16_t& c : t)
+            if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+        return t;
+    };
+    EXPECT_EQ(lower(path.substr(path.size() - name.size())), lower(name));
+    EXPECT_TRUE(inspect.ProgramPath(0).empty());
 }
 
 }  // namespace

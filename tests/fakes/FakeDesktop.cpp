@@ -69,6 +69,11 @@ Text FakeDesktop::ClassNameOf(WinHandle w) {
     return f ? Cut254(f->className) : Text{};
 }
 
+Text FakeDesktop::ProgramPath(WinHandle w) {
+    auto* f = Find(w);
+    return f ? f->programPath : Text{};
+}
+
 IconHandle FakeDesktop::QueryIconMessage(WinHandle w, int kind, bool& answered) {
     ++iconMessagesSent;
     auto* f = Find(w);

@@ -18,6 +18,7 @@ struct FakeWindow {
     IconHandle iconSmall2 = 0, iconSmall = 0, iconBig = 0;  // WM_GETICON answers
     IconHandle classIconSmall = 0, classIcon = 0;
     bool hung = false;
+    Text programPath = u"C:\\Program Files\\Fake\\fakeapp.exe";
     // Show commands posted with ShowWindowAsync that a hung thread has not run yet.
     std::vector<std::uint32_t> pendingAsync;
 };
@@ -54,6 +55,7 @@ public:
     IconHandle QueryIconMessage(WinHandle w, int kind, bool& answered) override;
     IconHandle GetClassIcon(WinHandle w, bool small) override;
     bool IsHung(WinHandle w) override;
+    Text ProgramPath(WinHandle w) override;
     // IWindowPlacer
     bool GetWindowPlacement(WinHandle w, WindowPlacement& wp) override;
     bool SetWindowPlacement(WinHandle w, const WindowPlacement& wp) override;

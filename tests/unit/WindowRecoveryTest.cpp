@@ -2,6 +2,8 @@
 // the hidden windows of an instance that ended without showing them.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "DesktopFixture.h"
 #include "MainFormFixture.h"
 #include "windows/MyWindowsAPI.h"
@@ -90,40 +92,57 @@ TEST_F(Recovery, StartTakesBackOnlyHiddenWindowsOfInstancesThatNoLongerRun) {
     WinHandle ofLive = HiddenBy(otherLive, {.title = u"Another instance's"});
     WinHandle ownMark = HiddenBy(tags.self, {.title = u"Already ours"});
     WinHandle unmarked = desk.Add({.title = u"Hidden by its own program", .visible = false});
-    WinHandle shownSince = desk.Add({.title = u"Shown again by its program"});
-    tags.SetTag(shownSince, crashed);
-    WinHandle untitled = HiddenBy(crashed, {.title = u""});
+    // Still visible: its program was busy, and the hide posted to it has not run yet.
+    WinHandle pending = desk.Add({.title = u"Hide still pending"});
+    tags.SetTag(pending, crashed);
+    // Its program emptied the title while it was hidden.
+    WinHandle untitled = HiddenBy(crashed, {.title = u"", .programPath = u"C:\\Apps\\Editor.exe"});
+    WinHandle anonymous = HiddenBy(crashed, {.title = u"", .className = u"AnonClass", .programPath = u""});
     WinHandle owned = HiddenBy(crashed, {.owner = unmarked, .title = u"Owned now"});
     WinHandle gone = HiddenBy(crashed, {.title = u"Destroyed"});
     desk.Destroy(gone);
 
     AdoptOrphanedHiddenWindows();
 
-    std::vector<WinHandle> adopted = Hidden();
-    std::sort(adopted.begin(), adopted.end());
-    std::vector<WinHandle> expected = {orphan, byReusedPid};
-    std::sort(expected.begin(), expected.end());
+    // The mark, the window and a hider that is gone are all it takes: the listing rules
+    // choose what to hide, not what comes back.
+    std::map<WinHandle, Text> adopted;
+    for (int i = 0; i < HiddenWindows.Count(); ++i)
+        adopted[HiddenWindows.Items(i).Handle] = HiddenWindows.Items(i).Caption;
+    const std::map<WinHandle, Text> expected = {
+        {orphan, longTitle.substr(0, 35)}, {byReusedPid, u"Hidden by a pid now reused"},
+        {pending, u"Hide still pending"},   {untitled, u"Editor.exe"},
+        {anonymous, u"AnonClass"},          {owned, u"Owned now"}};
     EXPECT_EQ(adopted, expected);
-    for (int i = 0; i < HiddenWindows.Count(); ++i) {
-        const TQvWindow& r = HiddenWindows.Items(i);
-        if (r.Handle != orphan) continue;
-        EXPECT_EQ(r.Caption, longTitle.substr(0, 35));
-        EXPECT_EQ(r.Icon, 0x51u);
-    }
+    for (int i = 0; i < HiddenWindows.Count(); ++i)
+        if (HiddenWindows.Items(i).Handle == orphan) EXPECT_EQ(HiddenWindows.Items(i).Icon, 0x51u);
     // Ours now, so they are taken back again should this instance crash too.
-    EXPECT_EQ(TagOf(orphan), tags.self);
-    EXPECT_EQ(TagOf(byReusedPid), tags.self);
+    for (const auto& [w, caption] : expected) EXPECT_EQ(TagOf(w), tags.self) << test::Narrow(caption);
     EXPECT_EQ(TagOf(ofLive), otherLive) << "another running instance's window is left alone";
     EXPECT_EQ(TagOf(ownMark), tags.self);
     EXPECT_FALSE(TagOf(unmarked));
-    // Dead marks on windows that are not taken back are cleared, so a later hiding by the
-    // window's own program never makes them ours.
-    EXPECT_FALSE(TagOf(shownSince));
-    EXPECT_FALSE(TagOf(untitled));
-    EXPECT_FALSE(TagOf(owned));
     for (WinHandle w : {orphan, byReusedPid, ofLive, untitled, owned}) EXPECT_FALSE(desk.Get(w).visible);
     EXPECT_TRUE(desk.placementsWritten.empty()) << "taking back shows nothing";
     EXPECT_EQ(VisibleWindows.Count(), 0);
+}
+
+TEST_F(Recovery, WindowWhoseHideWasPendingIsShownByExitOnceItsProgramWakes) {
+    // Hidden while its program was busy: the hide was only posted, then this instance died.
+    WinHandle w = desk.AddApp(u"Busy program");
+    desk.Get(w).hung = true;
+    HideWindow(w, true);
+    ASSERT_TRUE(desk.Get(w).visible);
+    HiddenWindows.Clear();
+    tags.self = {7777, 136000000000000000ull};
+
+    AdoptOrphanedHiddenWindows();
+    EXPECT_EQ(Hidden(), std::vector<WinHandle>{w});
+    desk.Unhang(w);  // the posted hide runs now
+    EXPECT_FALSE(desk.Get(w).visible);
+
+    RestoreAllHiddenWindows();
+    EXPECT_TRUE(desk.Get(w).visible);
+    EXPECT_FALSE(TagOf(w));
 }
 
 TEST_F(Recovery, EachHiderIsAskedAboutOnce) {

@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <exception>
+#include <iterator>
 
 #include "platform/win32/Convert.h"
+#include "platform/win32/Handles.h"
 
 namespace oxm::win32 {
 
@@ -61,6 +63,17 @@ Text Win32WindowSystem::ClassNameOf(WinHandle w) {
     int n = GetClassNameW(ToHwnd(w), buf, 255);
     if (n < 0) n = 0;
     return FromW(buf, static_cast<std::size_t>(n));
+}
+
+Text Win32WindowSystem::ProgramPath(WinHandle w) {
+    DWORD pid = 0;
+    if (!GetWindowThreadProcessId(ToHwnd(w), &pid) || pid == 0) return {};
+    UniqueHandleK process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!process) return {};
+    wchar_t buf[MAX_PATH * 2] = {};
+    DWORD size = static_cast<DWORD>(std::size(buf));
+    if (!QueryFullProcessImageNameW(process.get(), 0, buf, &size)) return {};
+    return FromW(buf, size);
 }
 
 IconHandle Win32WindowSystem::QueryIconMessage(WinHandle w, int kind, bool& answered) {

@@ -27,6 +27,7 @@ public:
 
     IconHandle MakeIcon() override { return nextIcon_ += 0x10; }
     void MakeForeground(WinHandle w) override { desktop_.foreground = w; }
+    Text ProgramFileName() override { return u"fakeapp.exe"; }
     void Pump() override {}
 
 private:

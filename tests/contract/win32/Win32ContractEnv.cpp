@@ -148,6 +148,12 @@ public:
         SetForegroundWindow(ToHwnd(w));
         Pump();
     }
+    Text ProgramFileName() override {
+        wchar_t path[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, path, MAX_PATH);
+        const wchar_t* name = wcsrchr(path, L'\\');
+        return FromW(name ? name + 1 : path);
+    }
 
     void Pump() override {
         MSG m;
