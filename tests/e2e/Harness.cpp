@@ -4,6 +4,7 @@
 #include <tlhelp32.h>
 
 #include <cstdio>
+#include <iterator>
 
 namespace e2e {
 
@@ -219,6 +220,59 @@ void PressKey(WORD vk) {
     in[1].ki.dwFlags = KEYEVENTF_KEYUP;
     SendInput(2, in, sizeof(INPUT));
     WaitFor([] { return false; }, 50);
+}
+
+void PressChord(std::initializer_list<WORD> held, WORD vk) {
+    WaitFor([] { return false; }, 50);
+    std::vector<INPUT> in;
+    auto key = [&](WORD k, bool up) {
+        INPUT i{};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = k;
+        i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        in.push_back(i);
+    };
+    for (WORD k : held) key(k, false);
+    key(vk, false);
+    key(vk, true);
+    for (auto it = std::rbegin(held); it != std::rend(held); ++it) key(*it, true);
+    SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+    WaitFor([] { return false; }, 50);
+}
+
+HWND FocusOf(HWND w) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info)) return nullptr;
+    return info.hwndFocus;
+}
+
+// ---- message boxes --------------------------------------------------------------------------
+
+HWND FindMessageBox(DWORD pid, const std::wstring& caption) {
+    for (HWND w : TopWindows(pid, L"#32770"))
+        if (IsWindowVisible(w) && WindowText(w) == caption) return w;
+    return nullptr;
+}
+
+std::optional<std::wstring> TakeMessageBox(DWORD pid, const std::wstring& caption, int* seen, int answer) {
+    HWND box = nullptr;
+    WaitFor([&] { return (box = FindMessageBox(pid, caption)) != nullptr; }, kStartWaitMs);
+    if (!box) return std::nullopt;
+    if (seen) {
+        *seen = 0;
+        for (HWND w : TopWindows(pid, L"#32770"))
+            if (IsWindowVisible(w) && WindowText(w) == caption) ++*seen;
+    }
+    wchar_t text[512] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 511);
+    std::wstring result = text;
+    if (result.empty())
+        for (HWND s : Descendants(box, L"Static"))
+            if (!WindowText(s).empty()) result = WindowText(s);
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+    WaitFor([&] { return !IsWindow(box); });
+    return result;
 }
 
 // ---- pop-up menu --------------------------------------------------------------------------------

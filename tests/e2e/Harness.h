@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <map>
 #include <optional>
@@ -76,6 +77,17 @@ private:
 
 // ---- keyboard -------------------------------------------------------------------------------
 void PressKey(WORD vk);
+// Presses vk while the keys given are held, as Ctrl+Tab or Ctrl+Shift+Tab.
+void PressChord(std::initializer_list<WORD> held, WORD vk);
+// The window that has the keyboard focus in the thread of w.
+HWND FocusOf(HWND w);
+
+// ---- message boxes --------------------------------------------------------------------------
+// The visible message box of the process with this caption, or null.
+HWND FindMessageBox(DWORD pid, const std::wstring& caption);
+// Waits for that box, answers it, and returns its text; `seen` counts such boxes.
+std::optional<std::wstring> TakeMessageBox(DWORD pid, const std::wstring& caption, int* seen = nullptr,
+                                           int answer = IDOK);
 
 // ---- the program's pop-up menu ----------------------------------------------------------------
 HWND FindPopupMenu(DWORD pid);

@@ -126,31 +126,6 @@ TEST_F(E2E, SessionEndAnswersYesAndEndsTheProgram) {
     EXPECT_EQ(*code, 0u);
 }
 
-// Dismisses the one message box of the process whose caption is given; returns its text.
-std::optional<std::wstring> TakeMessageBox(DWORD pid, const std::wstring& caption, int* seen = nullptr) {
-    HWND box = nullptr;
-    WaitFor([&] {
-        for (HWND w : TopWindows(pid, L"#32770"))
-            if (IsWindowVisible(w) && WindowText(w) == caption) box = w;
-        return box != nullptr;
-    }, kStartWaitMs);
-    if (!box) return std::nullopt;
-    if (seen) {
-        *seen = 0;
-        for (HWND w : TopWindows(pid, L"#32770"))
-            if (IsWindowVisible(w) && WindowText(w) == caption) ++*seen;
-    }
-    wchar_t text[512] = {};
-    GetDlgItemTextW(box, 0xFFFF, text, 511);
-    std::wstring result = text;
-    if (result.empty())
-        for (HWND s : Descendants(box, L"Static"))
-            if (!WindowText(s).empty()) result = WindowText(s);
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    WaitFor([&] { return !IsWindow(box); });
-    return result;
-}
-
 TEST_F(E2E, WrongTypeOfStoredOptionShowsErrorBoxAndProgramRunsOn) {
     const BYTE binary[4] = {1, 0, 0, 0};
     WriteValue(kSettingsKey, L"SystemTray", REG_BINARY, binary, sizeof(binary));

@@ -202,6 +202,13 @@ TEST_F(Win32KeyboardTest, ComparisonIgnoresCaseOnly) {
     EXPECT_TRUE(kb_.EqualIgnoreCase(u"", u""));
 }
 
+TEST_F(Win32KeyboardTest, LowerCaseFollowsTheLocaleBeyondAToZ) {
+    EXPECT_EQ(kb_.LowerCase(u"XM\u00C9RE"), u"xm\u00E9re");
+    EXPECT_EQ(kb_.LowerCase(u"\u0394\u0416"), u"\u03B4\u0436");  // Greek and Cyrillic
+    EXPECT_EQ(kb_.LowerCase(u"already 1.2"), u"already 1.2");
+    EXPECT_EQ(kb_.LowerCase(u""), u"");
+}
+
 TEST_F(Win32KeyboardTest, TextsOfTheRealLayoutParseBack) {
     for (unsigned k = 8; k <= 255; ++k) {
         if (k >= VK_NUMPAD0 && k <= VK_NUMPAD9) continue;

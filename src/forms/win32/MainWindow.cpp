@@ -127,6 +127,10 @@ void MainWindow::CreateControls() {
         // Group boxes are drawn, not parents: their contents live on the group box's own parent.
         const ui::TControl* parent = c->Parent;
         while (parent && Is<ui::TGroupBox>(parent)) parent = parent->Parent;
+        // Pages lie over the tab control as its siblings, as a property sheet's do: the dialog
+        // manager enters a page (a control parent) and still reaches the tab control after it,
+        // which it could not if the pages were the tab control's children.
+        if (parent == &form_.PageControl1) parent = form_.PageControl1.Parent;
         HWND parentWindow = parent ? windows_.at(parent) : hwnd_;
         HWND w = nullptr;
         const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
@@ -158,8 +162,6 @@ void MainWindow::CreateControls() {
             SendMessageW(w, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(parts));
         }
         if (!w) continue;
-        // Later controls above earlier ones: contents over their group boxes and pages.
-        SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         windows_[c] = w;
         controls_[w] = c;
         peers_.push_back(std::make_unique<ControlPeer>(w));
@@ -178,6 +180,7 @@ void MainWindow::CreateControls() {
         SendMessageW(tab, TCM_INSERTITEMW, SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0),
                      reinterpret_cast<LPARAM>(&item));
     }
+    ArrangeTabOrder();
     tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0,
                                0, 0, hwnd_, nullptr, app_.Instance(), nullptr);
     for (ui::THotKey* hk : {&form_.hkHideWindow, &form_.hkTrayWindow, &form_.hkAppMenu}) {
@@ -191,6 +194,27 @@ void MainWindow::CreateControls() {
         SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
     }
     SelectPage(form_.PageControl1.ActivePage);
+}
+
+// The dialog manager walks each parent's children from the top of the z-order down, so the
+// z-order is the tab order: the layout's reading order, with every page above the tab control
+// (also so that it is drawn over it) and the group boxes, drawn frames that take no focus,
+// under the controls they frame.
+void MainWindow::ArrangeTabOrder() {
+    std::vector<const ui::TControl*> order, frames;
+    for (const ui::TControl* c : form_.Controls) {
+        if (c == &form_.PageControl1) continue;
+        (Is<ui::TGroupBox>(c) ? frames : order).push_back(c);
+        if (c == form_.PageControl1.Pages.back()) order.push_back(&form_.PageControl1);
+    }
+    order.insert(order.end(), frames.begin(), frames.end());
+    std::map<HWND, HWND> lastOf;  // parent -> the child placed last
+    for (const ui::TControl* c : order) {
+        HWND w = windows_.at(c);
+        HWND& last = lastOf[GetParent(w)];
+        SetWindowPos(w, last ? last : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        last = w;
+    }
 }
 
 void MainWindow::SizeWindow() {
@@ -234,7 +258,7 @@ void MainWindow::Layout() {
             RECT item{};
             SendMessageW(tab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
             const int border = Scale(2);
-            MoveWindow(it->second, border, item.bottom + border,
+            MoveWindow(it->second, Scale(tb.left) + border, Scale(tb.top) + item.bottom + border,
                        Scale(tb.right - tb.left) - 2 * border,
                        Scale(tb.bottom - tb.top) - item.bottom - 2 * border, TRUE);
             continue;
@@ -270,11 +294,52 @@ int MainWindow::CheckBoxWidth(const ui::TControl& box, int width) const {
 }
 
 void MainWindow::SelectPage(int index) {
+    auto& pages = form_.PageControl1.Pages;
+    HWND tab = windows_.at(&form_.PageControl1);
+    HWND oldPage = windows_.at(pages.at(static_cast<std::size_t>(form_.PageControl1.ActivePage)));
+    HWND focus = GetFocus();
+    const bool focusOnOldPage = focus && IsChild(oldPage, focus);
     form_.PageControl1.ActivePage = index;
-    SendMessageW(windows_.at(&form_.PageControl1), TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
-    for (std::size_t i = 0; i < form_.PageControl1.Pages.size(); ++i)
-        ShowWindow(windows_.at(form_.PageControl1.Pages[i]),
-                   static_cast<int>(i) == index ? SW_SHOWNA : SW_HIDE);
+    SendMessageW(tab, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        ShowWindow(windows_.at(pages[i]), static_cast<int>(i) == index ? SW_SHOWNA : SW_HIDE);
+    if (focusOnOldPage) {
+        // The focus must not stay on a hidden control: the new page's first stop takes it.
+        HWND page = windows_.at(pages.at(static_cast<std::size_t>(index)));
+        HWND first = nullptr;
+        for (HWND c = GetWindow(page, GW_CHILD); c && !first; c = GetWindow(c, GW_HWNDNEXT)) {
+            const LONG_PTR style = GetWindowLongPtrW(c, GWL_STYLE);
+            if ((style & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) == (WS_TABSTOP | WS_VISIBLE)) first = c;
+        }
+        SetFocus(first ? first : tab);
+    }
+}
+
+bool MainWindow::PreTranslateMessage(MSG& msg) {
+    if (!controlsBuilt_) return false;
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && ctrl) {
+        // Ctrl+Tab and Ctrl+Shift+Tab turn the pages from anywhere in the window.
+        const int count = static_cast<int>(form_.PageControl1.Pages.size());
+        const int step = GetKeyState(VK_SHIFT) < 0 ? count - 1 : 1;
+        SelectPage((form_.PageControl1.ActivePage + step) % count);
+        SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+        return true;
+    }
+    // A hotkey editor is given every key but Tab, which leaves it; the dialog manager would
+    // otherwise take Enter, Esc and letters typed with Alt for itself.
+    const bool keyMessage = msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST;
+    const bool tab = msg.wParam == VK_TAB && (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP ||
+                                             msg.message == WM_CHAR);
+    if (keyMessage && !tab) {
+        auto it = controls_.find(msg.hwnd);
+        if (it != controls_.end() && Is<ui::THotKey>(it->second)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+            return true;
+        }
+    }
+    return false;
 }
 
 HWND MainWindow::ControlWindow(const ui::TControl& c) {
@@ -348,6 +413,22 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
             return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
         }
+        case WM_ACTIVATE:
+            // Not a dialog: left to itself, activation would focus the window, not a control.
+            // The control that had the focus gets it back, else the first one.
+            if (LOWORD(wp) == WA_INACTIVE) {
+                HWND focus = GetFocus();
+                if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
+            } else if (controlsBuilt_) {
+                HWND focus = lastFocus_;
+                if (!focus || !IsWindow(focus) || !IsWindowVisible(focus) || !IsWindowEnabled(focus))
+                    focus = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+                if (focus) {
+                    SetFocus(focus);
+                    return 0;
+                }
+            }
+            break;
         case WM_SHOWWINDOW:
             if (wp) {
                 EnsureControls();  // also when another program shows the window

@@ -27,6 +27,7 @@ public:
 
     // The control showing a component; the controls are made on first need.
     HWND ControlWindow(const ui::TControl& c);
+    bool PreTranslateMessage(MSG& msg) override;
 
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -37,6 +38,7 @@ private:
     void EnsureControls();
     void SizeWindow();
     void CreateControls();
+    void ArrangeTabOrder();
     void Layout();
     int CheckBoxWidth(const ui::TControl& box, int width) const;
     void SelectPage(int index);
@@ -50,6 +52,7 @@ private:
     UniqueHmenu menu_;
     UniqueHfont font_;
     HWND tooltip_ = nullptr;
+    HWND lastFocus_ = nullptr;
     std::map<const ui::TControl*, HWND> windows_;
     std::map<HWND, ui::TControl*> controls_;
     std::vector<std::unique_ptr<ControlPeer>> peers_;

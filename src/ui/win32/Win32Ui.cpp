@@ -334,17 +334,23 @@ void Win32Application::PostQuit() {
     if (menus_.Current()) EndMenu();
 }
 
+void DispatchFromLoop(MSG& msg, const std::vector<HWND>& dialogWindows) {
+    HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    bool dialog = false;
+    for (HWND w : dialogWindows)
+        if (w == root) dialog = true;
+    if (dialog) {
+        auto* window = reinterpret_cast<BaseWindow*>(GetWindowLongPtrW(root, GWLP_USERDATA));
+        if (window && IsOwnClass(root) && window->PreTranslateMessage(msg)) return;
+        if (IsDialogMessageW(root, &msg)) return;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+}
+
 void PumpUntilQuit(const std::vector<HWND>& dialogWindows) {
     MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-        bool dialog = false;
-        for (HWND w : dialogWindows)
-            if (w == root) dialog = true;
-        if (dialog && IsDialogMessageW(root, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchFromLoop(msg, dialogWindows);
 }
 
 void Win32Application::RunLoop(bool showMainForm) {

@@ -20,6 +20,9 @@ class BaseWindow {
 public:
     virtual ~BaseWindow();
     HWND Hwnd() const { return hwnd_; }
+    // Keyboard messages for this window or its controls, before the dialog manager sees them;
+    // true when handled.
+    virtual bool PreTranslateMessage(MSG&) { return false; }
     // The one window procedure of every class the program registers.
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
@@ -124,7 +127,9 @@ private:
     std::unique_ptr<Win32TrayIcon> tray_;
 };
 
-// Runs the message loop until WM_QUIT; IsDialogMessage for the listed windows.
+// Runs the message loop until WM_QUIT; keyboard navigation for the listed windows.
 void PumpUntilQuit(const std::vector<HWND>& dialogWindows);
+// One message taken by the loop: the window's own keys, then the dialog manager, then dispatch.
+void DispatchFromLoop(MSG& msg, const std::vector<HWND>& dialogWindows);
 
 }  // namespace oxm::ui::win32

@@ -152,7 +152,7 @@ public:
         wchar_t path[MAX_PATH] = {};
         GetModuleFileNameW(nullptr, path, MAX_PATH);
         const wchar_t* name = wcsrchr(path, L'\\');
-        return FromW(name ? name + 1 : path);
+        return oxm::win32::FromW(name ? name + 1 : path);
     }
 
     void Pump() override {

@@ -1,0 +1,126 @@
+// The settings window used from the keyboard alone, as in any Windows settings dialog.
+#include "e2e/E2ETest.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace e2e {
+namespace {
+
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+class Keyboard : public E2E {
+protected:
+    void SetUp() override {
+        E2E::SetUp();
+        StartOxmere();
+        ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == app.Main(); })) << "not in the foreground";
+        editors = ByTop(Descendants(app.Main(), L"msctls_hotkey32"));
+        ASSERT_EQ(editors.size(), 3u);
+        for (HWND b : Descendants(app.Main(), L"Button")) {
+            const LONG_PTR type = GetWindowLongPtrW(b, GWL_STYLE) & BS_TYPEMASK;
+            if (WindowText(b) == L"Assign") assign.push_back(b);
+            if (WindowText(b) == L"Hide") hide = b;
+            if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX) boxes.push_back(b);
+        }
+        assign = ByTop(assign);
+        boxes = ByTop(boxes);
+        ASSERT_EQ(assign.size(), 3u);
+        ASSERT_EQ(boxes.size(), 3u);
+        ASSERT_NE(hide, nullptr);
+        auto tabs = Descendants(app.Main(), WC_TABCONTROLW);
+        ASSERT_EQ(tabs.size(), 1u);
+        tab = tabs[0];
+    }
+
+    static std::vector<HWND> ByTop(std::vector<HWND> ws) {
+        std::sort(ws.begin(), ws.end(), [](HWND a, HWND b) {
+            RECT ra, rb;
+            GetWindowRect(a, &ra);
+            GetWindowRect(b, &rb);
+            return ra.top < rb.top;
+        });
+        return ws;
+    }
+
+    std::string Name(HWND w) const {
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (w == editors[i]) return "editor " + std::to_string(i);
+            if (w == assign[i]) return "Assign " + std::to_string(i);
+            if (w == boxes[i]) return "check box " + std::to_string(i);
+        }
+        if (w == tab) return "tab control";
+        if (w == hide) return "Hide";
+        return w ? "other: " + Narrow(WindowText(w)) : "nothing";
+    }
+
+    // Presses the key (with the keys held) once per expected stop and checks each.
+    void ExpectStops(std::initializer_list<WORD> held, WORD vk, const std::vector<HWND>& stops) {
+        for (HWND want : stops) {
+            PressChord(held, vk);
+            EXPECT_TRUE(WaitFor([&] { return FocusOf(app.Main()) == want; }, 2000))
+                << "expected " << Name(want) << ", focus is on " << Name(FocusOf(app.Main()));
+        }
+    }
+
+    std::vector<HWND> editors, assign, boxes;
+    HWND hide = nullptr, tab = nullptr;
+};
+
+TEST_F(Keyboard, TabVisitsThePageInReadingOrderThenTheTabsThenHideAndWraps) {
+    // The window opens with the first editor focused; a key typed there enables its Assign.
+    ASSERT_TRUE(WaitFor([&] { return FocusOf(app.Main()) == editors[0]; })) << Name(FocusOf(app.Main()));
+    PressKey(VK_F8);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(assign[0]) != FALSE; }));
+    EXPECT_EQ(SendMessageW(editors[0], HKM_GETHOTKEY, 0, 0), VK_F8);
+
+    // Disabled Assign buttons are passed over.
+    ExpectStops({}, VK_TAB, {assign[0], editors[1], editors[2], tab, hide, editors[0]});
+    ExpectStops({VK_SHIFT}, VK_TAB, {hide, tab, editors[2], editors[1], assign[0], editors[0]});
+
+    // Ctrl+Tab turns the page from inside it; its first box takes the focus.
+    PressChord({VK_CONTROL}, VK_TAB);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(boxes[0]) && !IsWindowVisible(editors[0]); }));
+    EXPECT_TRUE(WaitFor([&] { return FocusOf(app.Main()) == boxes[0]; })) << Name(FocusOf(app.Main()));
+    ExpectStops({}, VK_TAB, {boxes[1], boxes[2], tab, hide, boxes[0]});
+
+    // Ctrl+Shift+Tab turns it back, from the Hide button too.
+    ExpectStops({}, VK_TAB, {boxes[1], boxes[2], tab, hide});
+    PressChord({VK_CONTROL, VK_SHIFT}, VK_TAB);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(editors[0]) && !IsWindowVisible(boxes[0]); }));
+    EXPECT_EQ(FocusOf(app.Main()), hide) << "focus outside the page stays where it is";
+
+    // Right and Left on the focused tab control turn the pages too.
+    ExpectStops({VK_SHIFT}, VK_TAB, {tab});
+    PressKey(VK_RIGHT);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(boxes[0]) != FALSE; }));
+    PressKey(VK_LEFT);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(editors[0]) != FALSE; }));
+    EXPECT_EQ(FocusOf(app.Main()), tab);
+}
+
+TEST_F(Keyboard, SpaceOnACheckBoxAsksAsAClickDoes) {
+    PressChord({VK_CONTROL}, VK_TAB);
+    ExpectStops({}, VK_TAB, {boxes[1], boxes[2]});
+    ASSERT_EQ(SendMessageW(boxes[2], BM_GETCHECK, 0, 0), BST_CHECKED);
+    // Unchecking restore-on-exit asks first; "No" keeps it.
+    PressKey(VK_SPACE);
+    auto asked = TakeMessageBox(app.Pid(), L"Warnning", nullptr, IDNO);
+    ASSERT_TRUE(asked.has_value()) << "no question";
+    EXPECT_TRUE(WaitFor([&] { return SendMessageW(boxes[2], BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+    EXPECT_EQ(ReadDword(L"ExitRestoreWindow"), 1u);
+    // Space on the start-with-Windows box: no question, stored at once.
+    ExpectStops({VK_SHIFT}, VK_TAB, {boxes[1]});
+    PressKey(VK_SPACE);
+    EXPECT_TRUE(WaitFor([&] { return ReadDword(L"AutoStart") == 0u; }));
+    EXPECT_EQ(SendMessageW(boxes[1], BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    // The focus rectangle is drawn once the keyboard is in use.
+    const LRESULT uiState = SendMessageW(boxes[1], WM_QUERYUISTATE, 0, 0);
+    EXPECT_FALSE(uiState & UISF_HIDEFOCUS);
+}
+
+}  // namespace
+}  // namespace e2e
