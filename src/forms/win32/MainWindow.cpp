@@ -17,6 +17,8 @@ constexpr int kClientWidth = 303;
 constexpr int kClientHeight = 312;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
+constexpr UINT_PTR kHeldKeyTimer = 1;
+constexpr UINT kHeldKeyPollMs = 30;
 
 template <typename T>
 bool Is(const ui::TControl* c) {
@@ -443,10 +445,29 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_QUERYENDSESSION:
             return form_.WMQueryEndSession();
-        case WM_HOTKEY:
+        case WM_HOTKEY: {
+            // A held key acts once. MOD_NOREPEAT says so where the system honours it; where it
+            // does not (Wine), a press whose key has stayed down since it last acted is a
+            // repeat. The key is watched only while it is held.
+            const UINT vk = HIWORD(lp);
+            if (vk != 0 && vk == heldKey_) return 0;
+            if (vk != 0 && GetAsyncKeyState(static_cast<int>(vk)) < 0) {
+                heldKey_ = vk;
+                SetTimer(hwnd_, kHeldKeyTimer, kHeldKeyPollMs, nullptr);
+            }
             // Only the combination's own modifiers take part in matching it.
             form_.WMHotKey(static_cast<std::int64_t>(lp & ~static_cast<LPARAM>(MOD_NOREPEAT)));
             return 0;
+        }
+        case WM_TIMER:
+            if (wp == kHeldKeyTimer) {
+                if (GetAsyncKeyState(static_cast<int>(heldKey_)) >= 0) {
+                    heldKey_ = 0;
+                    KillTimer(hwnd_, kHeldKeyTimer);
+                }
+                return 0;
+            }
+            break;
         case WM_DPICHANGED: {
             dpi_ = HIWORD(wp);
             const RECT* suggested = reinterpret_cast<RECT*>(lp);

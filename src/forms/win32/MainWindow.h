@@ -53,6 +53,7 @@ private:
     UniqueHfont font_;
     HWND tooltip_ = nullptr;
     HWND lastFocus_ = nullptr;
+    UINT heldKey_ = 0;  // a hotkey's key still down since it acted
     std::map<const ui::TControl*, HWND> windows_;
     std::map<HWND, ui::TControl*> controls_;
     std::vector<std::unique_ptr<ControlPeer>> peers_;
