@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/E2ETest.h"
@@ -97,6 +98,79 @@ protected:
 
     std::vector<std::unique_ptr<TestWindow>> targets;
 };
+
+// A window of a program that stops answering for a while: its thread blocks on request and
+// takes up its messages again when woken.
+class BusyWindow {
+public:
+    explicit BusyWindow(const std::wstring& title) {
+        thread_ = std::thread([this, title] {
+            {
+                TestWindow w(title, 400, 300);
+                hwnd_ = w.Hwnd();
+                SetEvent(ready_);
+                MSG msg;
+                while (!quit_) {
+                    if (WaitForSingleObject(busy_, 0) == WAIT_OBJECT_0) WaitForSingleObject(wake_, INFINITE);
+                    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+                    MsgWaitForMultipleObjects(1, &busy_, FALSE, 10, QS_ALLINPUT);
+                }
+            }
+        });
+        WaitForSingleObject(ready_, INFINITE);
+    }
+    ~BusyWindow() {
+        quit_ = true;
+        SetEvent(wake_);
+        thread_.join();
+        for (HANDLE h : {ready_, busy_, wake_}) CloseHandle(h);
+    }
+    HWND Hwnd() const { return hwnd_; }
+    void Block() { SetEvent(busy_); }
+    void Wake() {
+        ResetEvent(busy_);
+        SetEvent(wake_);
+    }
+
+private:
+    HANDLE ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE busy_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HWND hwnd_ = nullptr;
+    volatile bool quit_ = false;
+    std::thread thread_;
+};
+
+// A kill with windows of every kind hidden: none of them may stay hidden for good.
+TEST_F(Recovery, AfterAKillExitShowsEveryWindowEvenUntitledOrWithItsHideStillPending) {
+    BusyWindow busy(L"E2E busy program");
+    Start();
+    HideAllTargets();
+    // Its program empties the title of a window while it is hidden.
+    SetWindowTextW(targets[1]->Hwnd(), L"");
+    // Hidden while its program is busy: the hide waits in its queue.
+    ASSERT_TRUE(BringToForeground(busy.Hwnd()));
+    busy.Block();
+    PressKey(VK_F4);
+    ASSERT_TRUE(WaitFor([&] { return GetPropW(busy.Hwnd(), L"Oxmere.HiddenBy.Process") != nullptr; }))
+        << "the busy window was not taken";
+    ASSERT_TRUE(IsWindowVisible(busy.Hwnd())) << "the hide was expected to be pending";
+
+    app.Kill();
+    Start();
+    // Still looking visible, it is taken back all the same: the new instance's mark is on it.
+    EXPECT_TRUE(WaitFor([&] {
+        return reinterpret_cast<DWORD_PTR>(GetPropW(busy.Hwnd(), L"Oxmere.HiddenBy.Process")) == app.Pid();
+    })) << "the busy window was left to nobody";
+    // When its program wakes, a hide still queued for it runs (Wine drops a request whose
+    // sender has ended; Windows keeps it). Either way the exit below must show it.
+    busy.Wake();
+    WaitFor([&] { return !IsWindowVisible(busy.Hwnd()); }, 1000);
+
+    ASSERT_EQ(app.Exit(), 0u);  // restoring on exit is on by default
+    EXPECT_TRUE(WaitFor([&] { return VisibleTargets() == 3; })) << VisibleTargets() << " of 3 shown";
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(busy.Hwnd()) != FALSE; })) << "the busy window stayed hidden";
+}
 
 TEST_F(Recovery, WindowsOfAKilledInstanceAreTakenBackByTheNextStart) {
     Start();
