@@ -12,11 +12,17 @@ public:
         platform_.enumerator = &desktop_;
         platform_.foreground = &desktop_;
         platform_.workArea = &desktop_;
+        platform_.fileIcons = &desktop_;
     }
     Platform& platform() override { return platform_; }
 
     WinHandle CreateTopLevel(const WindowSpec& s) override { return desktop_.Add(ToFake(s)); }
     void Destroy(WinHandle w) override { desktop_.Destroy(w); }
+    WinHandle CreateChild(WinHandle parent, const Text& className) override {
+        fake::FakeWindow f;
+        f.className = className;
+        return desktop_.AddChild(parent, f);
+    }
 
     WinHandle CreateBlockedWindow(const WindowSpec& s) override {
         auto f = ToFake(s);
