@@ -53,6 +53,7 @@ protected:
     void TearDown() override {
         VisibleWindows.Clear();
         HiddenWindows.Clear();
+        FreeProgramIcons();
         DestroyWindow(owner);
         SetPlatform(Platform{});
     }
@@ -116,6 +117,78 @@ TEST_F(EngineOnWine, TaskbarOfTheDesktopIsHiddenAndShown) {
     HideWindow(FromHwnd(taskbar), true);
     EXPECT_TRUE(IsWindowVisible(taskbar)) << "never hidden as an ordinary window";
     EXPECT_EQ(HiddenWindows.Count(), 0);
+}
+
+// Another process's window answers no icon request under Wine, as many programs do on
+// Windows: it gets its program file's icon, in the catalogue and on its own tray icon.
+TEST_F(EngineOnWine, AnotherProgramsWindowGetsItsProgramsIcon) {
+    wchar_t cmd[] = L"C:\\windows\\system32\\notepad.exe";
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    CloseHandle(pi.hThread);
+    struct Closer {
+        PROCESS_INFORMATION& pi;
+        ~Closer() {
+            if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 0);
+            WaitForSingleObject(pi.hProcess, 5000);
+            CloseHandle(pi.hProcess);
+        }
+    } closer{pi};
+    HWND notepad = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (HWND w = FindWindowW(L"Notepad", nullptr); w; w = FindWindowExW(nullptr, w, L"Notepad", nullptr)) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid == pi.dwProcessId && IsWindowVisible(w)) notepad = w;
+        }
+        return notepad != nullptr;
+    }));
+    const WinHandle w = FromHwnd(notepad);
+
+    const Text path = Sys().inspector->ProgramPath(w);
+    Text lower;
+    for (char16_t c : path) lower.push_back(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c);
+    EXPECT_EQ(lower, u"c:\\windows\\system32\\notepad.exe");
+    bool answered = false;
+    EXPECT_EQ(Sys().inspector->QueryIconMessage(w, 2, answered), 0u) << "Wine answers no other process";
+
+    const IconHandle icon = QueryWindowIcon(w);
+    ASSERT_NE(icon, 0u);
+    EXPECT_EQ(icon, ProgramIcon(path));
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(win32::ToHicon(icon), &info)) << "a real icon";
+    BITMAP bm{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bm), &bm);
+    EXPECT_EQ(bm.bmWidth, GetSystemMetrics(SM_CXSMICON)) << "the small one";
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+
+    // Every program has the same rights under Wine: another program is not taken for a higher one.
+    const auto theirs = Sys().inspector->IntegrityLevel(w), ours = Sys().inspector->OwnIntegrityLevel();
+    ASSERT_TRUE(theirs.has_value() && ours.has_value()) << "both tokens can be read";
+    EXPECT_LE(*theirs, *ours);
+    HideWindow(w, false);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(notepad); })) << "not refused";
+    ShowHiddenWindow(w, false);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(notepad) != FALSE; }));
+
+    RefreshVisibleWindows();
+    bool listed = false;
+    for (int i = 0; i < VisibleWindows.Count(); ++i) listed |= VisibleWindows.Items(i).Handle == w;
+    EXPECT_TRUE(listed);
+
+    HideWindowToTray(w, FromHwnd(owner));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(notepad); }));
+    EXPECT_TRUE(HasIcon(notepad));
+    ASSERT_EQ(HiddenWindows.Count(), 1);
+    EXPECT_EQ(HiddenWindows.Items(0).Icon, icon);
+    RestoreWindowFromTray(w, FromHwnd(owner));
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(notepad) != FALSE; }));
+    EXPECT_FALSE(HasIcon(notepad));
+    PostMessageW(notepad, WM_CLOSE, 0, 0);
+    WaitForSingleObject(pi.hProcess, 5000);
 }
 
 }  // namespace
