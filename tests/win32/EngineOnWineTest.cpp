@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cwchar>
+#include <utility>
+#include <vector>
 #include <thread>
 
 #include "platform/win32/Convert.h"
@@ -117,6 +120,65 @@ TEST_F(EngineOnWine, TaskbarOfTheDesktopIsHiddenAndShown) {
     HideWindow(FromHwnd(taskbar), true);
     EXPECT_TRUE(IsWindowVisible(taskbar)) << "never hidden as an ordinary window";
     EXPECT_EQ(HiddenWindows.Count(), 0);
+}
+
+// The listing asks each window only what it needs, in its cheapest form; what it lists must be
+// what the rules give when every one is read in turn, on a real desktop with its taskbar and
+// a second window of the taskbar's class.
+TEST_F(EngineOnWine, ListingIsWhatTheRulesGiveReadOneByOne) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"Shell_TrayWnd";
+    RegisterClassW(&wc);
+    std::vector<HWND> made;
+    auto make = [&](const wchar_t* cls, const wchar_t* title, DWORD style, HWND owner) {
+        HWND w = CreateWindowExW(0, cls, title, style, 50, 50, 200, 100, owner, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+        made.push_back(w);
+        return w;
+    };
+    const DWORD shown = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    HWND plain = make(L"OxmereEngineTarget", L"Plain window with a title longer than thirty-five", shown, nullptr);
+    make(L"OxmereEngineTarget", L"Owned", shown, plain);
+    make(L"OxmereEngineTarget", L"Hidden", WS_OVERLAPPEDWINDOW, nullptr);
+    make(L"OxmereEngineTarget", L"", shown, nullptr);
+    make(L"OxmereEngineTarget", L"Program Manager", shown, nullptr);
+    make(L"OxmereEngineTarget", L"program manager", shown, nullptr);
+    HWND secondTaskbar = make(L"Shell_TrayWnd", L"Second taskbar", shown, nullptr);
+    make(L"OxmereEngineTarget", L"Minimised", shown | WS_MINIMIZE, nullptr);
+    Pump();
+    SetApplicationWindow(FromHwnd(owner));
+
+    std::vector<std::pair<WinHandle, Text>> expected;
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto& out = *reinterpret_cast<std::vector<std::pair<WinHandle, Text>>*>(p);
+            HWND ownerOf = reinterpret_cast<HWND>(GetWindowLongPtrW(w, GWLP_HWNDPARENT));
+            if (!IsWindow(w) || !IsWindowVisible(w) || ownerOf) return TRUE;
+            wchar_t title[256] = {}, cls[256] = {};
+            GetWindowTextW(w, title, 255);
+            GetClassNameW(w, cls, 255);
+            if (!title[0] || FromHwnd(w) == ApplicationWindow() || std::wcscmp(title, L"Program Manager") == 0 ||
+                std::wcscmp(cls, L"Shell_TrayWnd") == 0)
+                return TRUE;
+            out.emplace_back(FromHwnd(w), win32::FromW(title).substr(0, 35));
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&expected));
+    RefreshVisibleWindows();
+    std::vector<std::pair<WinHandle, Text>> listed;
+    for (int i = 0; i < VisibleWindows.Count(); ++i)
+        listed.emplace_back(VisibleWindows.Items(i).Handle, VisibleWindows.Items(i).Caption);
+    EXPECT_EQ(listed, expected);
+    EXPECT_GE(listed.size(), 3u);
+    for (auto& [w, caption] : listed) {
+        EXPECT_NE(w, FromHwnd(secondTaskbar));
+        EXPECT_NE(w, FromHwnd(FindWindowW(L"Shell_TrayWnd", nullptr)));
+    }
+    SetApplicationWindow(0);
+    for (HWND w : made) DestroyWindow(w);
+    UnregisterClassW(L"Shell_TrayWnd", GetModuleHandleW(nullptr));
 }
 
 // Another process's window answers no icon request under Wine, as many programs do on
