@@ -109,7 +109,9 @@ namespace {
 struct ListingPass {
     std::vector<WinHandle> taskbars;
     static ListingPass Now() { return {Sys().enumerator->FindAllByClass(u"Shell_TrayWnd")}; }
-    bool IsTaskbar(WinHandle w) const { return std::find(taskbars.begin(), taskbars.end(), w) != taskbars.end(); }
+    bool IsTaskbar(WinHandle w) const {
+        return std::find(taskbars.begin(), taskbars.end(), w) != taskbars.end();
+    }
 };
 
 // The eligibility rules. Each one rules a window out on its own, so they are asked cheapest
