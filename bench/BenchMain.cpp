@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -121,23 +122,109 @@ struct Engine {
 
 oxm::WinHandle H(HWND w) { return oxm::win32::FromHwnd(w); }
 
-// What the tray icon's menu does before it opens: the form's rebuild, then the menu handle.
+// The items of a menu taller than the screen that are on screen when it opens: it shows from
+// its first item, one menu line each.
+int ItemsOnScreen() { return GetSystemMetrics(SM_CYSCREEN) / std::max(1, GetSystemMetrics(SM_CYMENU)); }
+
+// What the tray icon's menu does before it is on screen: the form's rebuild, the menu handle,
+// and the images of the items the opened menu draws (looked up as it first draws them).
 struct MenuRebuild {
     oxm::TFrmOxmereMain form;
     oxm::ui::win32::Win32ImageList images{16};
     int lastItems = 0;
+    int lastImages = 0;
     MenuRebuild() { form.imglistWindowsIcon.Peer = &images; }
     ~MenuRebuild() { form.imglistWindowsIcon.Peer = nullptr; }
     double Run() {
         const double t0 = Now();
         form.pmnuTrayPopup();
         HMENU menu = oxm::ui::win32::BuildMenu(form.pmnuTray.Items, true, 1, true);
+        DrawOnScreenItems();
         const double t1 = Now();
         lastItems = GetMenuItemCount(menu);
+        lastImages = form.imglistWindowsIcon.Count();
         DestroyMenu(menu);
         return t1 - t0;
     }
+    void DrawOnScreenItems() {
+        auto& items = form.pmnuTray.Items;
+        const int n = std::min(items.Count(), ItemsOnScreen());
+        for (int i = 0; i < n; ++i) form.pmnuTray.ImageOf(items.Items(i));
+    }
 };
+
+// The window system with a stopwatch on every question the listing asks, by kind.
+struct TimedWindowSystem : oxm::IWindowInspector, oxm::IWindowEnumerator, oxm::IFileIcons {
+    oxm::win32::Win32WindowSystem& real;
+    struct Tally {
+        int calls = 0;
+        double ms = 0;
+    };
+    std::map<std::string, Tally> tally;
+    explicit TimedWindowSystem(oxm::win32::Win32WindowSystem& r) : real(r) {}
+    template <typename F>
+    auto Time(const char* what, F&& f) {
+        const double t0 = Now();
+        auto result = f();
+        Tally& t = tally[what];
+        ++t.calls;
+        t.ms += Now() - t0;
+        return result;
+    }
+    using W = oxm::WinHandle;
+    bool IsWindow(W w) override { return Time("IsWindow", [&] { return real.IsWindow(w); }); }
+    bool IsWindowVisible(W w) override { return Time("visibility (WS_VISIBLE style bit)", [&] { return real.IsWindowVisible(w); }); }
+    W GetOwner(W w) override { return Time("owner (GetWindow GW_OWNER)", [&] { return real.GetOwner(w); }); }
+    oxm::Text WindowText(W w) override { return Time("title (InternalGetWindowText)", [&] { return real.WindowText(w); }); }
+    oxm::Text ClassNameOf(W w) override { return Time("icon: class name", [&] { return real.ClassNameOf(w); }); }
+    oxm::IconHandle QueryIconMessage(W w, int kind, bool& answered) override {
+        return Time("icon: WM_GETICON", [&] { return real.QueryIconMessage(w, kind, answered); });
+    }
+    oxm::IconHandle GetClassIcon(W w, bool small) override { return Time("icon: class icons", [&] { return real.GetClassIcon(w, small); }); }
+    bool IsHung(W w) override { return Time("IsHung", [&] { return real.IsHung(w); }); }
+    bool IsCloaked(W w) override { return Time("cloaked (DwmGetWindowAttribute)", [&] { return real.IsCloaked(w); }); }
+    W FindChildWindow(W w, const oxm::Text& c) override { return Time("icon: hosted window", [&] { return real.FindChildWindow(w, c); }); }
+    oxm::Text ProgramPath(W w) override { return Time("icon: program path", [&] { return real.ProgramPath(w); }); }
+    std::optional<std::uint32_t> IntegrityLevel(W w) override { return real.IntegrityLevel(w); }
+    std::optional<std::uint32_t> OwnIntegrityLevel() override { return real.OwnIntegrityLevel(); }
+    void EnumWindows(const std::function<bool(W)>& cb) override {
+        Time("EnumWindows itself", [&] {
+            real.EnumWindows(cb);
+            return 0;
+        });
+    }
+    W FindByClass(const oxm::Text& c) override { return real.FindByClass(c); }
+    std::vector<W> FindAllByClass(const oxm::Text& c) override {
+        return Time("taskbars (FindWindowExW, once)", [&] { return real.FindAllByClass(c); });
+    }
+    oxm::IconHandle LoadSmallIcon(const oxm::Text& p) override { return Time("icon: ExtractIconExW", [&] { return real.LoadSmallIcon(p); }); }
+    void DestroyIcon(oxm::IconHandle i) override { real.DestroyIcon(i); }
+};
+
+// The rules read one by one, in the order and with the calls they were first written with:
+// what the listing must still give, window for window and caption for caption.
+std::vector<std::pair<HWND, std::wstring>> ListingByTheOldRules() {
+    struct Ctx {
+        std::vector<std::pair<HWND, std::wstring>> out;
+        HWND app;
+    } ctx{{}, oxm::win32::ToHwnd(oxm::ApplicationWindow())};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto& c = *reinterpret_cast<Ctx*>(p);
+            HWND owner = reinterpret_cast<HWND>(GetWindowLongPtrW(w, GWLP_HWNDPARENT));
+            if (!IsWindow(w) || !IsWindowVisible(w) || owner) return TRUE;
+            wchar_t title[256] = {}, cls[256] = {};
+            InternalGetWindowText(w, title, 255);
+            GetClassNameW(w, cls, 255);
+            if (!title[0] || w == c.app || std::wcscmp(title, L"Program Manager") == 0 ||
+                std::wcscmp(cls, L"Shell_TrayWnd") == 0)
+                return TRUE;
+            c.out.emplace_back(w, std::wstring(title).substr(0, 35));
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&ctx));
+    return ctx.out;
+}
 
 double BarePass() {
     const double t0 = Now();
@@ -222,25 +309,78 @@ int Menu(int runs) {
             full.push_back(rebuild.Run());
         }
     }
-    // Where the time goes: the window records (of which the icon queries), then the menu handle.
+    // Where the time goes: the window records, the icons of the items on screen, the menu.
     std::vector<double> records, icons, handle;
     for (int r = 0; r < 5; ++r) {
         double t0 = Now();
         oxm::RefreshVisibleWindows();
         records.push_back(Now() - t0);
         t0 = Now();
-        for (int i = 0; i < oxm::VisibleWindows.Count(); ++i) oxm::QueryWindowIcon(oxm::VisibleWindows.Items(i).Handle);
+        const int onScreen = std::min(oxm::VisibleWindows.Count(), ItemsOnScreen());
+        for (int i = 0; i < onScreen; ++i) oxm::QueryWindowIcon(oxm::VisibleWindows.Items(i).Handle);
         icons.push_back(Now() - t0);
         rebuild.form.pmnuTrayPopup();
         t0 = Now();
         DestroyMenu(oxm::ui::win32::BuildMenu(rebuild.form.pmnuTray.Items, true, 1, true));
         handle.push_back(Now() - t0);
     }
-    Log("rebuild split (medians): window records %.1f ms, of which icon queries %.1f ms; menu handle %.1f ms",
-        Median(records), Median(icons), Median(handle));
+    Log("rebuild split (medians): window records %.1f ms; icons of the %.0f items on screen %.1f ms",
+        Median(records), ItemsOnScreen(), Median(icons));
+    Log("menu handle %.1f ms", Median(handle));
     const double ratio = Median(full) / Median(bare);
     Log("visible listed %.0f, hidden listed %.0f, menu items %.0f", oxm::VisibleWindows.Count(),
         oxm::HiddenWindows.Count(), rebuild.lastItems);
+    Log("images put in the list by the opened menu: %.0f", rebuild.lastImages);
+
+    // The listing is the one the rules give read one by one.
+    oxm::RefreshVisibleWindows();
+    const auto expected = ListingByTheOldRules();
+    bool same = static_cast<int>(expected.size()) == oxm::VisibleWindows.Count();
+    for (int i = 0; same && i < oxm::VisibleWindows.Count(); ++i) {
+        const auto& rec = oxm::VisibleWindows.Items(i);
+        same = H(expected[static_cast<size_t>(i)].first) == rec.Handle &&
+               oxm::win32::FromW(expected[static_cast<size_t>(i)].second) == rec.Caption;
+    }
+    Log(same ? "listing identical to the rules read one by one (%.0f windows)"
+             : "LISTING DIFFERS from the rules read one by one (%.0f expected)",
+        static_cast<double>(expected.size()));
+
+    // One rebuild with a stopwatch on every question, medians of 5.
+    {
+        TimedWindowSystem timed(engine.services.Windows());
+        oxm::Platform p = engine.services.MakePlatform();
+        p.inspector = &timed;
+        p.enumerator = &timed;
+        p.fileIcons = &timed;
+        oxm::SetPlatform(p);
+        std::map<std::string, std::vector<double>> ms, calls;
+        std::vector<double> building;
+        rebuild.Run();  // the program icons loaded once, as on any opening but the first
+        for (int r = 0; r < 5; ++r) {
+            timed.tally.clear();
+            const double t0 = Now();
+            rebuild.Run();
+            const double total = Now() - t0;
+            double asked = 0;
+            for (auto& [what, t] : timed.tally) {
+                ms[what].push_back(t.ms);
+                calls[what].push_back(t.calls);
+                if (what != "EnumWindows itself") asked += t.ms;
+            }
+            // EnumWindows' time holds the questions asked from its callback.
+            const double enumMs = timed.tally["EnumWindows itself"].ms;
+            double inside = 0;
+            for (auto& [what, t] : timed.tally)
+                if (what.rfind("icon:", 0) != 0 && what != "EnumWindows itself" && what.rfind("taskbars", 0) != 0)
+                    inside += t.ms;
+            ms["EnumWindows itself"].back() = enumMs - inside;
+            building.push_back(total - (asked + enumMs - inside));
+        }
+        for (auto& [what, v] : ms)
+            std::printf("# per-call | %s | %.0f | %.1f |\n", what.c_str(), Median(calls[what]), Median(v));
+        std::printf("# per-call | records, menu items, image list, menu handle (the rest) | | %.1f |\n", Median(building));
+        oxm::SetPlatform(engine.services.MakePlatform());
+    }
     std::printf("menu_ms=%.2f bare_ms=%.2f\n", Median(full), Median(bare));
     Row("Tray menu rebuild, 1,000 windows + 500 hidden (median)", Fmt("%.1f ms", Median(full)), "", "");
     Row("Bare EnumWindows + GetWindowTextW, same desktop (median)", Fmt("%.1f ms", Median(bare)), "", "");

@@ -61,6 +61,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         app.Run();
         app.Peer = nullptr;
     }
+    FreeProgramIcons();
     return 0;
 }
 

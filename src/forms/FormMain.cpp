@@ -149,7 +149,10 @@ TFrmOxmereMain::TFrmOxmereMain() {
                   &chkAutoStart,  &chkExitRestoreWindow, &Panel2,       &Button1,
                   &StatusBar1,    &st,               &TrayIcon1,        &pmnuTray,
                   &imglistWindowsIcon};
+    SetHideRefusedNotice([this](const Text& title) { HideRefused(title); });
 }
+
+TFrmOxmereMain::~TFrmOxmereMain() { SetHideRefusedNotice(nullptr); }
 
 // ---- start-up and every way out ------------------------------------------------------------
 
@@ -349,6 +352,12 @@ void TFrmOxmereMain::WMWindowTrayIcon(std::uint64_t wParam, std::int64_t lParam)
     HandleWindowTrayIcon(Handle(), wParam, lParam);
 }
 
+void TFrmOxmereMain::HideRefused(const Text& title) {
+    const Text text = title + MsgHigherRights;
+    if (TrayIcon1.ShowBalloonHint(TrayIcon1.Hint, text)) return;
+    ui::Application().MessageBox(text, kWarnning, kWarningBoxFlags);
+}
+
 // ---- tray icon and menu --------------------------------------------------------------------
 
 void TFrmOxmereMain::pmnuTrayPopup() {
@@ -372,7 +381,12 @@ void TFrmOxmereMain::AddWindowItems(const TWindowsList& list, ui::TMenuItem* hea
         const TQvWindow& record = list.Items(i);
         auto item = std::make_unique<ui::TMenuItem>("", record.Caption);
         item->Literal = true;
-        if (record.Icon != 0) item->ImageIndex = imglistWindowsIcon.AddIcon(record.Icon);
+        // Images go into the list when the menu first draws their item: a long menu draws
+        // only the items on screen, and a window's icon may take a message to its program.
+        if (record.IconDeferred)
+            item->OnGetImage = [w = record.Handle] { return QueryWindowIcon(w); };
+        else if (record.Icon != 0)
+            item->OnGetImage = [icon = record.Icon] { return icon; };
         item->Tag = kWindowItemTag;
         item->Hint = DecimalText(record.Handle);
         item->OnClick = [this, handler](ui::TMenuItem& sender) { (this->*handler)(sender); };

@@ -25,6 +25,7 @@ public:
 class TFrmOxmereMain {
 public:
     TFrmOxmereMain();
+    ~TFrmOxmereMain();
     TFrmOxmereMain(const TFrmOxmereMain&) = delete;
     TFrmOxmereMain& operator=(const TFrmOxmereMain&) = delete;
 
@@ -112,6 +113,9 @@ public:
 
     // Per-window icons.
     void WMWindowTrayIcon(std::uint64_t wParam, std::int64_t lParam);
+    // A window that refused to be hidden (its program has higher rights): a balloon on the
+    // tray icon, or a message box when the icon is not shown.
+    void HideRefused(const Text& title);
 
     // Tray icon and menu.
     void pmnuTrayPopup();

@@ -24,6 +24,8 @@ struct Platform {
     IKeyboardLayout* keyboard = nullptr;
     // Optional: without it hidden windows carry no mark and nothing is taken back at start.
     IWindowTags* windowTags = nullptr;
+    // Optional: without it a window that names no icon of its own is listed without one.
+    IFileIcons* fileIcons = nullptr;
 };
 
 // The services in use. Set once at start (or per test) before any module uses them.

@@ -12,6 +12,8 @@ inline constexpr std::uint32_t kNotifyIconDataV2Size = sizeof(void*) == 8 ? 952u
 inline constexpr std::uint32_t kNIF_MESSAGE = 1;
 inline constexpr std::uint32_t kNIF_ICON = 2;
 inline constexpr std::uint32_t kNIF_TIP = 4;
+inline constexpr std::uint32_t kNIF_INFO = 0x10;
+inline constexpr std::uint32_t kNIIF_WARNING = 2;
 
 struct NotifyIconRecord {
     std::uint32_t cbSize = kNotifyIconDataV2Size;
@@ -21,6 +23,10 @@ struct NotifyIconRecord {
     std::uint32_t callbackMessage = 0;
     IconHandle icon = 0;
     Text tip;  // at most 127 code units; the layer adds the terminating null
+    // A balloon (with kNIF_INFO): at most 255 and 63 code units, cut by the layer.
+    Text info;
+    Text infoTitle;
+    std::uint32_t infoFlags = 0;
 };
 
 class INotifyIcons {

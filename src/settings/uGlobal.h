@@ -30,6 +30,9 @@ inline constexpr char16_t MsgSetMenuHotKeyFirst[] =
     u"Please set the hotkey for software's menu first.";
 inline constexpr char16_t MsgConfirmNoRestore[] =
     u"Are you sure uncheck it?\r\nIt will cause the hidden windows can not be restore. ";
+// Follows the window's title: a window of a program run as administrator refused to be hidden.
+inline constexpr char16_t MsgHigherRights[] =
+    u" runs with higher rights than Oxmere. Start Oxmere as administrator to hide it.";
 
 // Registry failures; "%s" becomes the value name (FormatMessageText).
 inline constexpr char16_t MsgInvalidRegType[] = u"Invalid data type for '%s'";

@@ -89,6 +89,17 @@ TMenuItem* FlatItem(TMenuItem& root, int index) {
 
 TMenuItem* TPopupMenu::ItemAt(int flatIndex) { return FlatItem(Items, flatIndex); }
 
+int TPopupMenu::ImageOf(TMenuItem& item) {
+    if (item.ImageIndex < 0 && item.OnGetImage) {
+        // Asked once: an item without an icon is not asked again at every redraw.
+        auto get = std::move(item.OnGetImage);
+        item.OnGetImage = nullptr;
+        const IconHandle icon = get();
+        if (icon != 0 && Images) item.ImageIndex = Images->AddIcon(icon);
+    }
+    return item.ImageIndex;
+}
+
 void TPopupMenu::Popup(int x, int y) {
     struct Depth {
         int& d;

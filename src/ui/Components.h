@@ -140,6 +140,9 @@ public:
     Text Hint;
     bool Enabled = true;
     int ImageIndex = -1;
+    // An image looked up when the menu first draws the item rather than when it is built:
+    // answers the icon (0 for none), asked at most once (see TPopupMenu::ImageOf).
+    std::function<IconHandle()> OnGetImage;
     // Caption shown as it stands: no accelerator, and "-" is not a separator line.
     bool Literal = false;
     std::function<void(TMenuItem&)> OnClick;
@@ -211,6 +214,10 @@ public:
     TMenuItem* ItemAt(int flatIndex);
     // While the menu is on screen (from its OnPopup to its chosen item's OnClick).
     bool Tracking() const { return depth_ > 0; }
+    // Whether the item shows an image, or may once it is drawn.
+    static bool HasImage(const TMenuItem& item) { return item.ImageIndex >= 0 || item.OnGetImage != nullptr; }
+    // The item's image in Images, -1 for none; a deferred image is looked up and added now.
+    int ImageOf(TMenuItem& item);
 
 private:
     unsigned generation_ = 0;
@@ -222,6 +229,8 @@ public:
     virtual ~TrayIconPeer() = default;
     virtual void SetShown(bool shown) = 0;
     virtual void BringApplicationForward() = 0;
+    // A balloon on the shown icon; false when there is no icon to show it on.
+    virtual bool ShowBalloon(const Text& title, const Text& text) = 0;
 };
 
 class TTrayIcon : public TComponent {
@@ -238,6 +247,10 @@ public:
     void RightButtonUp(int x, int y);
     void DoubleClick() {
         if (OnDblClick) OnDblClick();
+    }
+    // A warning balloon over the icon; false when it could not be shown (no icon on screen).
+    bool ShowBalloonHint(const Text& title, const Text& text) {
+        return visible_ && Peer && Peer->ShowBalloon(title, text);
     }
     TrayIconPeer* Peer = nullptr;
 

@@ -1,6 +1,8 @@
 #include "windows/MyWindowsAPI.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "platform/Platform.h"
 #include "platform/Services.h"
@@ -18,17 +20,64 @@ constexpr std::size_t kTipLength = 127;
 // Writes a show command through the placement, so position, size and minimised or maximised
 // state are written back as read. A window whose thread does not answer would hold us until
 // it does, so it gets the same command posted instead.
-void SetShowCommand(WinHandle window, std::uint32_t showCmd) {
+Placed SetShowCommand(WinHandle window, std::uint32_t showCmd) {
     auto& sys = Sys();
     if (sys.inspector->IsHung(window)) {
         sys.placer->ShowWindowAsync(window, showCmd);
-        return;
+        return Placed::Done;
     }
     WindowPlacement wp;
     wp.length = 44;
     sys.placer->GetWindowPlacement(window, wp);
     wp.showCmd = showCmd;
-    sys.placer->SetWindowPlacement(window, wp);
+    return sys.placer->SetWindowPlacement(window, wp);
+}
+
+// Icons are destroyed only through the platform that loaded them; should the platform be
+// replaced (tests do), icons of the old one are forgotten, not handed to the new one.
+class ProgramIconCache {
+public:
+    IconHandle For(const Text& path) {
+        IFileIcons* files = Sys().fileIcons;
+        if (!files) return 0;
+        if (files != owner_) {
+            icons_.clear();
+            owner_ = files;
+        }
+        // A file without an icon is remembered too, so it is not read again.
+        auto [it, added] = icons_.try_emplace(path, 0);
+        if (added) it->second = files->LoadSmallIcon(path);
+        return it->second;
+    }
+    void Free() {
+        if (owner_ && owner_ == Sys().fileIcons)
+            for (const auto& [path, icon] : icons_)
+                if (icon) owner_->DestroyIcon(icon);
+        icons_.clear();
+        owner_ = nullptr;
+    }
+
+private:
+    IFileIcons* owner_ = nullptr;
+    std::map<Text, IconHandle> icons_;
+};
+
+ProgramIconCache g_programIcons;
+std::function<void(const Text&)> g_hideRefusedNotice;
+std::set<WinHandle> g_toldRefused;
+
+// Compared only when both levels can be read; otherwise the hide goes ahead as it always did.
+bool RunsWithHigherRights(WinHandle window) {
+    auto& in = *Sys().inspector;
+    const auto theirs = in.IntegrityLevel(window);
+    if (!theirs) return false;
+    const auto ours = in.OwnIntegrityLevel();
+    return ours && *theirs > *ours;
+}
+
+void TellHideRefused(WinHandle window) {
+    if (!g_toldRefused.insert(window).second) return;
+    if (g_hideRefusedNotice) g_hideRefusedNotice(Sys().inspector->WindowText(window));
 }
 }  // namespace
 
@@ -55,24 +104,38 @@ void SetApplicationWindow(WinHandle w) { g_applicationWindow = w; }
 WinHandle ApplicationWindow() { return g_applicationWindow; }
 
 namespace {
-std::unique_ptr<TQvWindow> BuildRecord(WinHandle window) {
+// What the rules compare with, found once per pass over the desktop: every taskbar window
+// (class "Shell_TrayWnd"), so no window's class has to be read.
+struct ListingPass {
+    std::vector<WinHandle> taskbars;
+    static ListingPass Now() { return {Sys().enumerator->FindAllByClass(u"Shell_TrayWnd")}; }
+    bool IsTaskbar(WinHandle w) const {
+        return std::find(taskbars.begin(), taskbars.end(), w) != taskbars.end();
+    }
+};
+
+// The eligibility rules. Each one rules a window out on its own, so they are asked cheapest
+// first and most windows of a desktop (the invisible ones) cost one question.
+std::unique_ptr<TQvWindow> BuildRecord(WinHandle window, const ListingPass& pass, bool deferIcon) {
     auto record = std::make_unique<TQvWindow>();
     auto& in = *Sys().inspector;
-    const WinHandle owner = in.GetOwner(window);
-    if (!in.IsWindow(window)) return record;
+    // A window that is gone reads as not visible, so no separate existence check.
     if (!in.IsWindowVisible(window)) return record;
-    if (owner != 0) return record;
-    const Text title = in.WindowText(window);
-    const Text className = in.ClassNameOf(window);
-    if (title.empty()) return record;
+    if (in.GetOwner(window) != 0) return record;
     if (window == g_applicationWindow) return record;
+    if (pass.IsTaskbar(window)) return record;
+    const Text title = in.WindowText(window);
+    if (title.empty()) return record;
     if (title == u"Program Manager") return record;
-    if (className == u"Shell_TrayWnd") return record;
+    if (in.IsCloaked(window)) return record;
     record->Handle = window;
     record->Caption = title.substr(0, kCaptionLength);
-    record->Icon = QueryWindowIcon(window);
+    if (deferIcon) record->IconDeferred = true;
+    else record->Icon = QueryWindowIcon(window);
     return record;
 }
+
+
 
 void Tag(WinHandle window) {
     // A window that refuses the mark (a program with higher rights) is hidden all the same;
@@ -85,7 +148,9 @@ void Untag(WinHandle window) {
 }
 }  // namespace
 
-std::unique_ptr<TQvWindow> BuildWindowRecord(WinHandle window) { return BuildRecord(window); }
+std::unique_ptr<TQvWindow> BuildWindowRecord(WinHandle window) {
+    return BuildRecord(window, ListingPass::Now(), false);
+}
 
 namespace {
 // The record of a window taken back from an instance that ended. The listing rules choose
@@ -120,13 +185,31 @@ IconHandle QueryWindowIcon(WinHandle window) {
         if (!answered) break;
     }
     if (IconHandle icon = in.GetClassIcon(window, true)) return icon;
-    return in.GetClassIcon(window, false);
+    if (IconHandle icon = in.GetClassIcon(window, false)) return icon;
+    // Many programs (Store apps among them) name no icon of their own: their program file has
+    // one. A Store app's frame belongs to ApplicationFrameHost.exe; the app is the process of
+    // the core window the frame hosts.
+    WinHandle program = window;
+    if (in.ClassNameOf(window) == u"ApplicationFrameWindow")
+        if (WinHandle core = in.FindChildWindow(window, u"Windows.UI.Core.CoreWindow")) program = core;
+    const Text path = in.ProgramPath(program);
+    return path.empty() ? 0 : ProgramIcon(path);
+}
+
+IconHandle ProgramIcon(const Text& programPath) { return g_programIcons.For(programPath); }
+
+void FreeProgramIcons() { g_programIcons.Free(); }
+
+void SetHideRefusedNotice(std::function<void(const Text& title)> notice) {
+    g_hideRefusedNotice = std::move(notice);
+    g_toldRefused.clear();
 }
 
 void RefreshVisibleWindows() {
     VisibleWindows.Clear();
-    Sys().enumerator->EnumWindows([](WinHandle w) {
-        auto record = BuildWindowRecord(w);
+    const ListingPass pass = ListingPass::Now();
+    Sys().enumerator->EnumWindows([&pass](WinHandle w) {
+        auto record = BuildRecord(w, pass, true);
         if (record->Handle != 0) VisibleWindows.Add(std::move(record));
         return true;
     });
@@ -135,13 +218,28 @@ void RefreshVisibleWindows() {
 void HideWindow(WinHandle window, bool remember) {
     auto record = BuildWindowRecord(window);
     if (record->Handle == 0) return;
+    // A program with higher rights refuses the change: leave its window alone, unrecorded
+    // and unmarked, rather than list a window on screen as hidden.
+    if (RunsWithHigherRights(window)) {
+        TellHideRefused(window);
+        return;
+    }
+    const TQvWindow* kept = nullptr;
     if (remember) {
+        kept = record.get();
         HiddenWindows.Add(std::move(record));
         // Marked before it is hidden: a crash in between leaves a marked window that is
         // still visible, which the next start clears, rather than a hidden one nobody knows.
         Tag(window);
     }
-    SetShowCommand(window, SW_HIDE_);
+    // Its level could not be read, and the window refused all the same.
+    if (SetShowCommand(window, SW_HIDE_) == Placed::Refused) {
+        if (kept) {
+            HiddenWindows.Remove(kept);
+            Untag(window);
+        }
+        TellHideRefused(window);
+    }
 }
 
 void ShowHiddenWindow(WinHandle window, bool forget) {
@@ -155,7 +253,11 @@ void ShowHiddenWindow(WinHandle window, bool forget) {
 
 void HideAllVisibleWindows() {
     RefreshVisibleWindows();
-    for (int i = VisibleWindows.Count() - 1; i >= 0; --i) HideWindow(VisibleWindows.Items(i).Handle, true);
+    // The handles are taken first: a notice about a refused window may run a message loop,
+    // in which the menu can open and rebuild VisibleWindows.
+    std::vector<WinHandle> handles;
+    for (int i = 0; i < VisibleWindows.Count(); ++i) handles.push_back(VisibleWindows.Items(i).Handle);
+    for (auto it = handles.rbegin(); it != handles.rend(); ++it) HideWindow(*it, true);
 }
 
 void RestoreAllHiddenWindows() {

@@ -2,6 +2,7 @@
 // Which windows may be hidden, the catalogues of visible and hidden windows, hiding and
 // showing through the window placement, and per-window notification icons.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,13 +13,16 @@ namespace oxm {
 // The callback message of the per-window notification icons.
 inline constexpr std::uint32_t WM_WINDOWTRAYICON = kWM_USER + 50;
 
-// One window that may be hidden. The icon is borrowed from the window or its class and is
-// never destroyed here.
+// One window that may be hidden. The icon is borrowed from the window, its class or the
+// program icons below, and is never destroyed here.
 class TQvWindow {
 public:
     WinHandle Handle = 0;
     Text Caption;
     IconHandle Icon = 0;
+    // The icon was not asked for yet: a snapshot for the tray menu, which asks for it
+    // (QueryWindowIcon) the first time it draws the window's item.
+    bool IconDeferred = false;
 };
 
 // An ordered list that owns its records; the same handle may occur more than once.
@@ -44,8 +48,19 @@ void SetApplicationWindow(WinHandle w);
 WinHandle ApplicationWindow();
 
 std::unique_ptr<TQvWindow> BuildWindowRecord(WinHandle window);
+// The window's own icons first, then the small icon of its program's file.
 IconHandle QueryWindowIcon(WinHandle window);
+// Records of VisibleWindows come with their icons deferred.
 void RefreshVisibleWindows();
+
+// The program-file icons, one per program path, loaded on first need and kept for the life
+// of the process; records borrow them. Freed once, at the end.
+IconHandle ProgramIcon(const Text& programPath);
+void FreeProgramIcons();
+
+// Told, once per window, when a window cannot be hidden because its program runs with higher
+// rights than this one; the argument is the window's title. Setting it starts a new count.
+void SetHideRefusedNotice(std::function<void(const Text& title)> notice);
 
 void HideWindow(WinHandle window, bool remember);
 void ShowHiddenWindow(WinHandle window, bool forget);

@@ -30,6 +30,8 @@ public:
     virtual Platform& platform() = 0;
     virtual WinHandle CreateTopLevel(const WindowSpec& want) = 0;
     virtual void Destroy(WinHandle w) = 0;
+    // A child window of that class inside a top-level one.
+    virtual WinHandle CreateChild(WinHandle parent, const Text& className) = 0;
     // A window whose thread has stopped reading its messages, until Unblock.
     virtual WinHandle CreateBlockedWindow(const WindowSpec& want) = 0;
     virtual void Unblock(WinHandle w) = 0;

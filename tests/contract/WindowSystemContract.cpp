@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "contract/ContractEnv.h"
@@ -39,6 +40,8 @@ protected:
         return all;
     }
 };
+
+std::string Narrow(const Text& t) { return std::string(t.begin(), t.end()); }
 
 WindowSpec Titled(Text title) {
     WindowSpec s;
@@ -113,8 +116,11 @@ TEST_F(WindowSystemContract, DestroyedWindowReadsAsNothing) {
     EXPECT_FALSE(answered);
     WindowPlacement wp;
     EXPECT_FALSE(placer.GetWindowPlacement(w, wp));
-    EXPECT_FALSE(placer.SetWindowPlacement(w, wp));
+    EXPECT_EQ(placer.SetWindowPlacement(w, wp), Placed::Failed);
     EXPECT_FALSE(inspect.IsWindow(0));
+    EXPECT_FALSE(inspect.IsCloaked(w)) << "a failed question reads as not cloaked";
+    EXPECT_EQ(inspect.ProgramPath(w), u"");
+    EXPECT_EQ(inspect.IntegrityLevel(w), std::nullopt);
 }
 
 TEST_F(WindowSystemContract, EnumeratesEveryTopLevelWindowInZOrderUntilTold) {
@@ -165,6 +171,59 @@ TEST_F(WindowSystemContract, FindsFirstWindowOfClassShownOrNot) {
     EXPECT_EQ(enumerator.FindByClass(u"OxmContractNoSuchClass"), 0u);
 }
 
+// The rules compare with every taskbar window, found once per pass: all windows of a class,
+// as FindWindowExW walks them, the first being the one FindWindowW finds.
+TEST_F(WindowSystemContract, FindsEveryTopLevelWindowOfClassInZOrder) {
+    EXPECT_TRUE(enumerator.FindAllByClass(u"OxmContractFindAll").empty());
+    WindowSpec s = Titled(u"One");
+    s.className = u"OxmContractFindAll";
+    WinHandle older = Create(s);
+    WindowSpec hidden = s;
+    hidden.visible = false;
+    hidden.owner = Create(Titled(u"Owner"));
+    WinHandle newer = Create(hidden);
+    Create(Titled(u"Other class"));
+    const std::vector<WinHandle> expected = {newer, older};
+    EXPECT_EQ(enumerator.FindAllByClass(u"OxmContractFindAll"), expected);
+    EXPECT_EQ(enumerator.FindByClass(u"OxmContractFindAll"), newer);
+    env->Destroy(newer);
+    EXPECT_EQ(enumerator.FindAllByClass(u"OxmContractFindAll"), std::vector<WinHandle>{older});
+}
+
+// Wine's window manager keeps no window cloaked, and every program there has the same rights:
+// these are the answers of an ordinary desktop, which the fake gives by default.
+TEST_F(WindowSystemContract, OrdinaryWindowsAreNotCloakedNorOfHigherRights) {
+    WindowSpec hidden = Titled(u"Hidden");
+    hidden.visible = false;
+    WindowSpec minimised = Titled(u"Minimised");
+    minimised.show = SW_SHOWMINIMIZED_;
+    const auto own = inspect.OwnIntegrityLevel();
+    for (const WindowSpec& s : {Titled(u"Shown"), hidden, minimised}) {
+        SCOPED_TRACE(Narrow(s.title));
+        WinHandle w = Create(s);
+        EXPECT_FALSE(inspect.IsCloaked(w));
+        const auto level = inspect.IntegrityLevel(w);
+        EXPECT_EQ(level.has_value(), own.has_value());
+        if (level && own) EXPECT_LE(*level, *own);
+    }
+}
+
+TEST_F(WindowSystemContract, ProgramOfAWindowAndTheChildItHosts) {
+    WinHandle a = Create(Titled(u"Frame"));
+    WinHandle b = Create(Titled(u"Another"));
+    const Text program = inspect.ProgramPath(a);
+    EXPECT_FALSE(program.empty());
+    EXPECT_EQ(inspect.ProgramPath(b), program) << "one process, one program";
+
+    EXPECT_EQ(inspect.FindChildWindow(a, u"OxmContractCore"), 0u);
+    WinHandle core = env->CreateChild(a, u"OxmContractCore");
+    EXPECT_EQ(inspect.FindChildWindow(a, u"OxmContractCore"), core);
+    EXPECT_EQ(inspect.FindChildWindow(b, u"OxmContractCore"), 0u);
+    EXPECT_EQ(inspect.ProgramPath(core), program);
+
+    EXPECT_EQ(sys.fileIcons->LoadSmallIcon(u"C:\\no\\such\\program.exe"), 0u);
+}
+
 TEST_F(WindowSystemContract, PlacementReportsStateAndNormalRectangle) {
     struct Case {
         std::uint32_t show;
@@ -197,7 +256,7 @@ TEST_F(WindowSystemContract, PlacementRoundTripHidesAndRestores) {
 
         WindowPlacement wp = Placement(w);
         wp.showCmd = SW_HIDE_;
-        EXPECT_TRUE(placer.SetWindowPlacement(w, wp));
+        EXPECT_EQ(placer.SetWindowPlacement(w, wp), Placed::Done);
         env->Pump();
         EXPECT_FALSE(inspect.IsWindowVisible(w));
         WindowPlacement hidden = Placement(w);
@@ -205,7 +264,7 @@ TEST_F(WindowSystemContract, PlacementRoundTripHidesAndRestores) {
         EXPECT_EQ(hidden.normalPosition, s.normal);
 
         hidden.showCmd = SW_SHOWNORMAL_;
-        EXPECT_TRUE(placer.SetWindowPlacement(w, hidden));
+        EXPECT_EQ(placer.SetWindowPlacement(w, hidden), Placed::Done);
         env->Pump();
         EXPECT_TRUE(inspect.IsWindowVisible(w));
         WindowPlacement shown = Placement(w);

@@ -28,12 +28,24 @@ WinHandle FakeDesktop::AddApp(const Text& title, IconHandle icon) {
     return Add(w);
 }
 
+WinHandle FakeDesktop::AddChild(WinHandle parent, FakeWindow w) {
+    w.handle = next_;
+    next_ += 0x10;
+    w.parent = parent;
+    children_.push_back(w);
+    return w.handle;
+}
+
 void FakeDesktop::Destroy(WinHandle w) {
     std::erase_if(windows_, [w](const FakeWindow& f) { return f.handle == w; });
+    // Its children go with it.
+    std::erase_if(children_, [w](const FakeWindow& f) { return f.handle == w || f.parent == w; });
 }
 
 FakeWindow* FakeDesktop::Find(WinHandle w) {
     for (auto& f : windows_)
+        if (f.handle == w) return &f;
+    for (auto& f : children_)
         if (f.handle == w) return &f;
     return nullptr;
 }
@@ -51,27 +63,29 @@ void FakeDesktop::Unhang(WinHandle w) {
     for (auto cmd : pending) ApplyShow(f, cmd);
 }
 
-bool FakeDesktop::IsWindow(WinHandle w) { return Find(w) != nullptr; }
+bool FakeDesktop::IsWindow(WinHandle w) {
+    ++asked["exists"];
+    return Find(w) != nullptr;
+}
 bool FakeDesktop::IsWindowVisible(WinHandle w) {
+    ++asked["visible"];
     auto* f = Find(w);
     return f && f->visible;
 }
 WinHandle FakeDesktop::GetOwner(WinHandle w) {
+    ++asked["owner"];
     auto* f = Find(w);
     return f ? f->owner : 0;
 }
 Text FakeDesktop::WindowText(WinHandle w) {
+    ++asked["title"];
     auto* f = Find(w);
     return f ? Cut254(f->title) : Text{};
 }
 Text FakeDesktop::ClassNameOf(WinHandle w) {
+    ++asked["class"];
     auto* f = Find(w);
     return f ? Cut254(f->className) : Text{};
-}
-
-Text FakeDesktop::ProgramPath(WinHandle w) {
-    auto* f = Find(w);
-    return f ? f->programPath : Text{};
 }
 
 IconHandle FakeDesktop::QueryIconMessage(WinHandle w, int kind, bool& answered) {
@@ -98,6 +112,45 @@ bool FakeDesktop::IsHung(WinHandle w) {
     return f && f->hung;
 }
 
+bool FakeDesktop::IsCloaked(WinHandle w) {
+    ++asked["cloaked"];
+    auto* f = Find(w);
+    return f && f->cloaked;
+}
+
+WinHandle FakeDesktop::FindChildWindow(WinHandle w, const Text& className) {
+    for (auto& f : children_)
+        if (f.parent == w && f.className == className) return f.handle;
+    return 0;
+}
+
+Text FakeDesktop::ProgramPath(WinHandle w) {
+    auto* f = Find(w);
+    return f ? f->program : Text{};
+}
+
+std::optional<std::uint32_t> FakeDesktop::IntegrityLevel(WinHandle w) {
+    auto* f = Find(w);
+    if (!f || !f->integrityReadable) return std::nullopt;
+    return f->integrity;
+}
+
+bool FakeDesktop::Refuses(const FakeWindow& f) const {
+    return ownIntegrity ? f.integrity > *ownIntegrity : f.integrity > 0x2000;
+}
+
+IconHandle FakeDesktop::LoadSmallIcon(const Text& path) {
+    ++fileIconLoads;
+    if (!filesWithIcons.count(path)) return 0;
+    const IconHandle icon = nextFileIcon_ += 0x10;
+    liveFileIcons.insert(icon);
+    return icon;
+}
+
+void FakeDesktop::DestroyIcon(IconHandle icon) {
+    if (!liveFileIcons.erase(icon)) ++badIconDestroys;
+}
+
 bool FakeDesktop::GetWindowPlacement(WinHandle w, WindowPlacement& wp) {
     auto* f = Find(w);
     if (!f || wp.length != 44) return false;
@@ -115,21 +168,22 @@ void FakeDesktop::ApplyShow(FakeWindow& f, std::uint32_t cmd) {
     else f.placement.showCmd = cmd;
 }
 
-bool FakeDesktop::SetWindowPlacement(WinHandle w, const WindowPlacement& wp) {
+Placed FakeDesktop::SetWindowPlacement(WinHandle w, const WindowPlacement& wp) {
     auto* f = Find(w);
-    if (!f) return false;
+    if (!f) return Placed::Failed;
+    if (Refuses(*f)) return Placed::Refused;
     if (f->hung) ++blockingCallsOnHung;  // the real call would wait for the hung thread
     placementsWritten.emplace_back(w, wp);
     std::uint32_t state = f->placement.showCmd;
     f->placement = wp;
     if (wp.showCmd == SW_HIDE_) f->placement.showCmd = state;  // hidden keeps min/max state
     ApplyShow(*f, wp.showCmd);
-    return true;
+    return Placed::Done;
 }
 
 bool FakeDesktop::ShowWindowAsync(WinHandle w, std::uint32_t showCmd) {
     auto* f = Find(w);
-    if (!f) return false;
+    if (!f || Refuses(*f)) return false;
     if (f->hung) f->pendingAsync.push_back(showCmd);
     else ApplyShow(*f, showCmd);
     return true;
@@ -146,6 +200,13 @@ WinHandle FakeDesktop::FindByClass(const Text& className) {
     for (auto& f : windows_)
         if (f.className == className) return f.handle;  // owned windows are top-level too
     return 0;
+}
+
+std::vector<WinHandle> FakeDesktop::FindAllByClass(const Text& className) {
+    std::vector<WinHandle> found;
+    for (auto& f : windows_)
+        if (f.className == className) found.push_back(f.handle);
+    return found;
 }
 
 }  // namespace oxm::fake

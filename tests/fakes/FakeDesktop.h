@@ -2,6 +2,8 @@
 // A simulated desktop: top-level windows with owner, title, class, visibility, placement,
 // icons and a "hung" flag, behaving as the Win32 calls the program makes.
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/WindowSystem.h"
@@ -21,18 +23,31 @@ struct FakeWindow {
     Text programPath = u"C:\\Program Files\\Fake\\fakeapp.exe";
     // Show commands posted with ShowWindowAsync that a hung thread has not run yet.
     std::vector<std::uint32_t> pendingAsync;
+    // Kept off screen by the desktop window manager while it reports visible.
+    bool cloaked = false;
+    // The program file of its process; empty when that process cannot be opened.
+    Text program = u"C:\\Fake\\fake.exe";
+    // The integrity level of its process. A window of a higher level than the desktop's own
+    // refuses every change from us, whether or not its level can be read.
+    std::uint32_t integrity = 0x2000;
+    bool integrityReadable = true;
+    // Set for a child window (FindChildWindow finds it; it is not top-level).
+    WinHandle parent = 0;
 };
 
 class FakeDesktop : public IWindowInspector,
                     public IWindowPlacer,
                     public IWindowEnumerator,
                     public IForeground,
-                    public IWorkArea {
+                    public IWorkArea,
+                    public IFileIcons {
 public:
     // Adds a window on top of the z-order and returns its handle.
     WinHandle Add(FakeWindow w);
     // Adds a visible, unowned, titled window.
     WinHandle AddApp(const Text& title, IconHandle icon = 0);
+    // Adds a child window of a top-level one.
+    WinHandle AddChild(WinHandle parent, FakeWindow w);
     void Destroy(WinHandle w);
     FakeWindow* Find(WinHandle w);
     FakeWindow& Get(WinHandle w);
@@ -44,7 +59,17 @@ public:
     // Calls made on hung windows that would have waited for their thread.
     int blockingCallsOnHung = 0;
     int iconMessagesSent = 0;
+    // How often each question about a window was asked ("visible", "owner", "title", "class",
+    // "exists", "cloaked").
+    std::map<std::string, int> asked;
     std::vector<std::pair<WinHandle, WindowPlacement>> placementsWritten;
+    // This process's integrity level (nullopt: it cannot be read).
+    std::optional<std::uint32_t> ownIntegrity = 0x2000;
+    // Program files that carry an icon; LoadSmallIcon makes a new icon for each load.
+    std::set<Text> filesWithIcons;
+    int fileIconLoads = 0;
+    std::set<IconHandle> liveFileIcons;
+    int badIconDestroys = 0;
 
     // IWindowInspector
     bool IsWindow(WinHandle w) override;
@@ -55,14 +80,19 @@ public:
     IconHandle QueryIconMessage(WinHandle w, int kind, bool& answered) override;
     IconHandle GetClassIcon(WinHandle w, bool small) override;
     bool IsHung(WinHandle w) override;
+    bool IsCloaked(WinHandle w) override;
+    WinHandle FindChildWindow(WinHandle w, const Text& className) override;
     Text ProgramPath(WinHandle w) override;
+    std::optional<std::uint32_t> IntegrityLevel(WinHandle w) override;
+    std::optional<std::uint32_t> OwnIntegrityLevel() override { return ownIntegrity; }
     // IWindowPlacer
     bool GetWindowPlacement(WinHandle w, WindowPlacement& wp) override;
-    bool SetWindowPlacement(WinHandle w, const WindowPlacement& wp) override;
+    Placed SetWindowPlacement(WinHandle w, const WindowPlacement& wp) override;
     bool ShowWindowAsync(WinHandle w, std::uint32_t showCmd) override;
     // IWindowEnumerator
     void EnumWindows(const std::function<bool(WinHandle)>& callback) override;
     WinHandle FindByClass(const Text& className) override;
+    std::vector<WinHandle> FindAllByClass(const Text& className) override;
     // IForeground, IWorkArea
     WinHandle GetForegroundWindow() override { return foreground; }
     bool SetForegroundWindow(WinHandle w) override {
@@ -71,10 +101,16 @@ public:
         return true;
     }
     Rect GetWorkArea() override { return workArea; }
+    // IFileIcons
+    IconHandle LoadSmallIcon(const Text& path) override;
+    void DestroyIcon(IconHandle icon) override;
 
 private:
     void ApplyShow(FakeWindow& w, std::uint32_t cmd);
+    bool Refuses(const FakeWindow& w) const;
     std::vector<FakeWindow> windows_;  // z-order: front first
+    std::vector<FakeWindow> children_;
+    IconHandle nextFileIcon_ = 0xF1000;
     WinHandle next_ = 0x10010;
 };
 

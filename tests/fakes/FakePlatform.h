@@ -36,6 +36,7 @@ struct FakePlatform {
         p.registry = &registry;
         p.keyboard = &keyboard;
         p.windowTags = &windowTags;
+        p.fileIcons = &desktop;
         SetPlatform(p);
     }
 };

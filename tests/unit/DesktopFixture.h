@@ -19,6 +19,7 @@ protected:
     void TearDown() override {
         VisibleWindows.Clear();
         HiddenWindows.Clear();
+        FreeProgramIcons();
     }
     static std::vector<WinHandle> Handles(const TWindowsList& list) {
         std::vector<WinHandle> out;

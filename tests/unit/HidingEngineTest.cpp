@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+
 #include "DesktopFixture.h"
 
 namespace oxm {
@@ -195,6 +199,97 @@ TEST_F(Engine, TrayIconHandlerRestoresOnlyOnDoubleClickOrRightButtonUp) {
     EXPECT_FALSE(fp.notifyIcons.Has(kOwner, w));
     EXPECT_TRUE(desk.Get(w).visible);
     EXPECT_EQ(HiddenWindows.Count(), 0);
+}
+
+// A cloaked window reports visible but is not on screen: hiding it would only make a later
+// restore-all show a window the user never saw. One cloaked after it was hidden comes back.
+TEST_F(Engine, CloakedWindowsAreNotHiddenButHiddenOnesComeBackCloakedOrNot) {
+    WinHandle shown = desk.AddApp(u"On screen");
+    WinHandle cloaked = desk.Add({.title = u"Calculator", .cloaked = true});
+    HideAllVisibleWindows();
+    EXPECT_EQ(Hidden(), std::vector<WinHandle>{shown});
+    EXPECT_TRUE(desk.Get(cloaked).visible);
+    HideWindow(cloaked, true);
+    HideWindowToTray(cloaked, kOwner);
+    EXPECT_TRUE(desk.Get(cloaked).visible);
+    EXPECT_EQ(Hidden(), std::vector<WinHandle>{shown});
+
+    const std::pair<const char*, std::function<void(WinHandle)>> showPaths[] = {
+        {"show", [](WinHandle w) { ShowHiddenWindow(w, true); }},
+        {"restore all", [](WinHandle) { RestoreAllHiddenWindows(); }},
+        {"from the tray", [](WinHandle w) { RestoreWindowFromTray(w, kOwner); }},
+    };
+    for (auto& [what, show] : showPaths) {
+        SCOPED_TRACE(what);
+        WinHandle w = desk.AddApp(u"Cloaked later");
+        HideWindowToTray(w, kOwner);
+        ASSERT_FALSE(desk.Get(w).visible);
+        desk.Get(w).cloaked = true;  // moved to another virtual desktop meanwhile
+        show(w);
+        EXPECT_TRUE(desk.Get(w).visible);
+        const auto hidden = Hidden();
+        EXPECT_EQ(std::count(hidden.begin(), hidden.end(), w), 0);
+        RestoreAllHiddenWindows();
+    }
+
+    // Left hidden by an instance that crashed, and cloaked since: still taken back.
+    WinHandle orphan = desk.Add({.title = u"Orphan", .visible = false, .cloaked = true});
+    fp.windowTags.SetTag(orphan, {1111, 132000000000000000ull});
+    AdoptOrphanedHiddenWindows();
+    EXPECT_EQ(Hidden(), std::vector<WinHandle>{orphan});
+}
+
+// A program with higher rights refuses window changes. Its window is left alone: not hidden,
+// not recorded, not marked, and the user is told once.
+TEST_F(Engine, WindowOfHigherRightsIsLeftAloneAndTheUserToldOnce) {
+    std::vector<Text> told;
+    SetHideRefusedNotice([&](const Text& title) { told.push_back(title); });
+    struct Case {
+        const char* what;
+        fake::FakeWindow window;
+        std::optional<std::uint32_t> ours;
+    } cases[] = {
+        {"its level is higher", {.title = u"Registry Editor", .integrity = 0x3000}, 0x2000},
+        {"its level cannot be read, the hide is refused",
+         {.title = u"Task Manager", .integrity = 0x3000, .integrityReadable = false}, 0x2000},
+        {"our level cannot be read, the hide is refused",
+         {.title = u"Services", .integrity = 0x3000}, std::nullopt},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        told.clear();
+        desk.ownIntegrity = c.ours;
+        WinHandle w = desk.Add(c.window);
+        for (int i = 0; i < 2; ++i) HideWindow(w, true);
+        HideAllVisibleWindows();
+        EXPECT_TRUE(desk.Get(w).visible);
+        EXPECT_EQ(HiddenWindows.Count(), 0);
+        EXPECT_FALSE(fp.windowTags.GetTag(w));
+        EXPECT_EQ(told, std::vector<Text>{c.window.title});
+        desk.Destroy(w);
+    }
+    desk.ownIntegrity = 0x3000;  // run as administrator: it may hide them all
+    WinHandle admin = desk.Add({.title = u"Registry Editor", .integrity = 0x3000});
+    WinHandle lower = desk.Add({.title = u"Browser", .integrity = 0x1000});
+    told.clear();
+    HideAllVisibleWindows();
+    EXPECT_FALSE(desk.Get(admin).visible);
+    EXPECT_FALSE(desk.Get(lower).visible);
+    EXPECT_TRUE(told.empty());
+    SetHideRefusedNotice(nullptr);
+}
+
+TEST_F(Engine, HideAllHidesTheOthersAroundARefusedWindow) {
+    int notices = 0;
+    SetHideRefusedNotice([&](const Text&) { ++notices; });
+    WinHandle a = desk.AddApp(u"A");
+    WinHandle admin = desk.Add({.title = u"Elevated", .integrity = 0x3000});
+    WinHandle b = desk.AddApp(u"B");
+    HideAllVisibleWindows();
+    EXPECT_EQ(Hidden(), (std::vector<WinHandle>{a, b}));
+    EXPECT_TRUE(desk.Get(admin).visible);
+    EXPECT_EQ(notices, 1);
+    SetHideRefusedNotice(nullptr);
 }
 
 TEST_F(Engine, RestoreAllLeavesPerWindowIconsAlone) {

@@ -72,7 +72,8 @@ public:
     void SetCaption(const Text& c) override { caption = c; }
 };
 
-// Records where the menu was opened and what it held then; answers a chosen position.
+// Records where the menu was opened and what it held then; answers a chosen position. The
+// menu is drawn top to bottom as it opens, every item on screen.
 class FakeMenuPeer : public ui::MenuPeer {
 public:
     std::vector<Point> points;
@@ -80,11 +81,15 @@ public:
     int choose = -1;
     // What happens while the menu is on screen (it may set `choose`).
     std::function<void()> whileOpen;
+    bool draws = true;
 
     int Track(ui::TPopupMenu& menu, int x, int y) override {
         points.push_back({x, y});
         std::vector<Text> captions;
-        for (int i = 0; i < menu.Items.Count(); ++i) captions.push_back(menu.Items.Items(i).Caption);
+        for (int i = 0; i < menu.Items.Count(); ++i) {
+            captions.push_back(menu.Items.Items(i).Caption);
+            if (draws) menu.ImageOf(menu.Items.Items(i));
+        }
         shown.push_back(captions);
         if (whileOpen) whileOpen();
         return choose;
@@ -99,6 +104,7 @@ inline void ResetGlobals() {
     }
     VisibleWindows.Clear();
     HiddenWindows.Clear();
+    FreeProgramIcons();
     SetApplicationWindow(0);
     SetProgramPath({});
     auto& app = ui::Application();

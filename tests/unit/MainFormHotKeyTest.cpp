@@ -137,6 +137,15 @@ TEST_F(HotKeyTest, RowOneHidesTheForegroundWindowToAnIconOwnedByTheForm) {
     EXPECT_TRUE(menu.points.empty());
 }
 
+TEST_F(HotKeyTest, HideKeysLeaveACloakedForegroundWindowAlone) {
+    WinHandle w = desk.Add({.title = u"Windows Input Experience", .cloaked = true});
+    desk.foreground = w;
+    form->WMHotKey(HotKeyLParam(0, kF4));
+    form->WMHotKey(HotKeyLParam(0, kF3));
+    EXPECT_TRUE(desk.Get(w).visible);
+    EXPECT_EQ(HiddenWindows.Count(), 0);
+}
+
 TEST_F(MainFormTest, RowTwoOpensTheRebuiltMenuAtTheWorkAreaSizeEvenWithoutTheTrayIcon) {
     fp.registry.PutDword(kKey, u"SystemTray", 0);
     form->FormCreate();

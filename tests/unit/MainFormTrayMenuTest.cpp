@@ -87,6 +87,90 @@ TEST_F(TrayMenuTest, ReopeningRebuildsOneSetOfItemsAndOneImagePerIcon) {
     EXPECT_EQ(form->imglistWindowsIcon.Icon(2), 0x54u);
 }
 
+// Icons are asked for when the menu draws an item, once per item; a menu that is only built
+// asks no window for its icon.
+TEST_F(TrayMenuTest, ItemIconsAreLookedUpWhenFirstDrawn) {
+    const Text program = u"C:\\Apps\\noicon.exe";
+    desk.filesWithIcons = {program};
+    WinHandle own = desk.AddApp(u"Own icon", 0x51);
+    WinHandle file = desk.Add({.title = u"Program icon", .program = program});
+    menu.draws = false;
+    desk.iconMessagesSent = 0;
+    Open();
+    EXPECT_EQ(desk.iconMessagesSent, 0);
+    EXPECT_EQ(form->imglistWindowsIcon.Count(), 0);
+    auto items = VisibleSection();
+    ASSERT_EQ(items.size(), 2u);
+    for (auto* item : items) EXPECT_TRUE(ui::TPopupMenu::HasImage(*item));
+
+    if (items[0]->Hint != Decimal(file)) std::swap(items[0], items[1]);
+    ui::TMenuItem& fileItem = *items[0];
+    ASSERT_EQ(fileItem.Hint, Decimal(file));
+    const int index = form->pmnuTray.ImageOf(fileItem);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(form->imglistWindowsIcon.Icon(index), ProgramIcon(program));
+    const int asked = desk.iconMessagesSent;
+    EXPECT_EQ(form->pmnuTray.ImageOf(fileItem), index) << "drawn again: not asked again";
+    EXPECT_EQ(desk.iconMessagesSent, asked);
+    EXPECT_EQ(form->imglistWindowsIcon.Count(), 1);
+    EXPECT_EQ(form->imglistWindowsIcon.Icon(form->pmnuTray.ImageOf(*items[1])), 0x51u);
+    EXPECT_EQ(items[1]->Hint, Decimal(own));
+}
+
+// Every opening starts a fresh image list, and program icons are loaded once for the life of
+// the program: nothing piles up however often the menu opens.
+TEST_F(TrayMenuTest, ManyOpeningsKeepOneImagePerItemAndOneIconPerProgram) {
+    const Text program = u"C:\\Apps\\tool.exe";
+    desk.filesWithIcons = {program};
+    for (int i = 0; i < 5; ++i) desk.Add({.title = u"Tool " + Text(1, u'0' + i), .program = program});
+    desk.AddApp(u"Own icon", 0x51);
+    HideWindow(desk.AddApp(u"Hidden", 0x52), true);
+    for (int i = 0; i < 1000; ++i) Open();
+    EXPECT_EQ(form->imglistWindowsIcon.Count(), 7);
+    EXPECT_EQ(desk.fileIconLoads, 1);
+    EXPECT_EQ(desk.liveFileIcons.size(), 1u);
+    EXPECT_EQ(form->pmnuTray.Items.Count(), 9 + 7);
+}
+
+// A window of a program with higher rights: a balloon on the tray icon when it is shown,
+// else a message box; once per window.
+TEST_F(TrayMenuTest, RefusedHideIsToldOnTheTrayIconOrInABox) {
+    struct TrayPeer : ui::TrayIconPeer {
+        std::vector<std::pair<Text, Text>> balloons;
+        void SetShown(bool) override {}
+        void BringApplicationForward() override {}
+        bool ShowBalloon(const Text& title, const Text& text) override {
+            balloons.emplace_back(title, text);
+            return true;
+        }
+    } tray;
+    form->TrayIcon1.Peer = &tray;
+    form->TrayIcon1.SetVisible(true);
+    WinHandle regedit = desk.Add({.title = u"Registry Editor", .integrity = 0x3000});
+    Open();
+    ASSERT_EQ(VisibleSection().size(), 1u);
+    VisibleSection()[0]->Click();
+    VisibleSection()[0]->Click();
+    EXPECT_TRUE(desk.Get(regedit).visible);
+    EXPECT_EQ(HiddenWindows.Count(), 0);
+    const Text expected = u"Registry Editor runs with higher rights than Oxmere. Start Oxmere as administrator to hide it.";
+    ASSERT_EQ(tray.balloons.size(), 1u);
+    EXPECT_EQ(tray.balloons[0], std::make_pair(Text(u"Oxmere"), expected));
+    EXPECT_TRUE(app.boxes.empty());
+
+    form->TrayIcon1.SetVisible(false);
+    WinHandle taskmgr = desk.Add({.title = u"Task Manager", .integrity = 0x3000});
+    desk.foreground = taskmgr;
+    form->HideAllWindows1->Click();
+    EXPECT_EQ(tray.balloons.size(), 1u);
+    ASSERT_EQ(app.boxes.size(), 1u) << "Registry Editor was told already";
+    EXPECT_EQ(app.boxes[0].text,
+              u"Task Manager runs with higher rights than Oxmere. Start Oxmere as administrator to hide it.");
+    EXPECT_EQ(app.boxes[0].caption, u"Warnning");
+    EXPECT_EQ(app.boxes[0].flags, ui::kMB_OK | ui::kMB_ICONWARNING | ui::kMB_TOPMOST);
+    form->TrayIcon1.Peer = nullptr;
+}
+
 TEST_F(TrayMenuTest, WindowHeldTwiceIsListedTwiceAndOneClickForgetsBothAndItsIcon) {
     WinHandle w = desk.AddApp(u"Twice", 0x61);
     HideWindowToTray(w, formPeer.handle);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "DesktopFixture.h"
 
 namespace oxm {
@@ -31,6 +34,7 @@ TEST_F(Catalogue, EligibilityRulesDecideWhichWindowsAreListed) {
         {"title differing in case", with([](auto& w) { w.title = u"program manager"; }), true},
         {"taskbar by class", with([](auto& w) { w.className = u"Shell_TrayWnd"; }), false},
         {"taskbar class in other case", with([](auto& w) { w.className = u"shell_traywnd"; }), true},
+        {"cloaked (suspended app, other virtual desktop)", with([](auto& w) { w.cloaked = true; }), false},
     };
     for (auto& c : cases) {
         WinHandle h = desk.Add(c.window);
@@ -103,6 +107,86 @@ TEST_F(Catalogue, RefreshListsEligibleWindowsInEnumerationOrderAndReplacesTheOld
     EXPECT_EQ(Handles(VisibleWindows), (std::vector<WinHandle>{c, b, a}));
     RefreshVisibleWindows();
     EXPECT_EQ(Handles(VisibleWindows), (std::vector<WinHandle>{c, b, a}));
+}
+
+TEST_F(Catalogue, EveryTaskbarWindowIsLeftOutAndCloakedOnesAreNotListed) {
+    WinHandle a = desk.AddApp(u"App");
+    WinHandle first = desk.Add({.title = u"Taskbar", .className = u"Shell_TrayWnd"});
+    WinHandle cloaked = desk.Add({.title = u"Settings", .cloaked = true});
+    WinHandle second = desk.Add({.title = u"Another taskbar", .className = u"Shell_TrayWnd"});
+    WinHandle b = desk.AddApp(u"Other app");
+    RefreshVisibleWindows();
+    EXPECT_EQ(Handles(VisibleWindows), (std::vector<WinHandle>{b, a}));
+    for (WinHandle w : {first, second, cloaked}) EXPECT_EQ(BuildWindowRecord(w)->Handle, 0u) << w;
+}
+
+// The rules are asked cheapest first: a window that is not shown costs one question, and no
+// window's class is read to find the taskbar.
+TEST_F(Catalogue, RefreshAsksInvisibleWindowsNothingMoreAndDefersIcons) {
+    for (int i = 0; i < 20; ++i) desk.Add({.title = u"Invisible", .visible = false});
+    WinHandle shown = desk.AddApp(u"Shown", 0x10);
+    desk.iconMessagesSent = 0;
+    desk.asked.clear();
+    RefreshVisibleWindows();
+    ASSERT_EQ(Handles(VisibleWindows), std::vector<WinHandle>{shown});
+    const std::map<std::string, int> expected = {{"visible", 21}, {"owner", 1}, {"title", 1}, {"cloaked", 1}};
+    EXPECT_EQ(desk.asked, expected);
+    EXPECT_TRUE(VisibleWindows.Items(0).IconDeferred);
+    EXPECT_EQ(VisibleWindows.Items(0).Icon, 0u);
+    EXPECT_EQ(desk.iconMessagesSent, 0) << "the menu asks for icons when it draws";
+    auto record = BuildWindowRecord(shown);
+    EXPECT_FALSE(record->IconDeferred);
+    EXPECT_EQ(record->Icon, 0x10u) << "a record built for hiding carries its icon at once";
+}
+
+// After the window's own answers and its class icons: the small icon of its program's file,
+// loaded once per program and kept until FreeProgramIcons.
+TEST_F(Catalogue, WindowWithoutIconsGetsItsProgramsIconOncePerProgram) {
+    const Text editor = u"C:\\Apps\\editor.exe", viewer = u"C:\\Apps\\viewer.exe";
+    desk.filesWithIcons = {editor, viewer};
+    WinHandle e1 = desk.Add({.title = u"Editor 1", .program = editor});
+    WinHandle e2 = desk.Add({.title = u"Editor 2", .program = editor});
+    WinHandle v = desk.Add({.title = u"Viewer", .program = viewer});
+    WinHandle bare = desk.Add({.title = u"No icon file", .program = u"C:\\Apps\\bare.exe"});
+    WinHandle closed = desk.Add({.title = u"Administrator", .program = u""});
+    WinHandle classIcon = desk.Add({.title = u"Own class icon", .classIcon = 0x60, .program = editor});
+
+    const IconHandle editorIcon = QueryWindowIcon(e1);
+    EXPECT_NE(editorIcon, 0u);
+    EXPECT_TRUE(desk.liveFileIcons.count(editorIcon));
+    EXPECT_EQ(QueryWindowIcon(e2), editorIcon) << "one icon per program";
+    const IconHandle viewerIcon = QueryWindowIcon(v);
+    EXPECT_NE(viewerIcon, 0u);
+    EXPECT_NE(viewerIcon, editorIcon);
+    EXPECT_EQ(QueryWindowIcon(bare), 0u);
+    EXPECT_EQ(QueryWindowIcon(bare), 0u);
+    EXPECT_EQ(QueryWindowIcon(closed), 0u) << "a process that cannot be opened gives no image";
+    EXPECT_EQ(QueryWindowIcon(classIcon), 0x60u) << "the window's own icons come first";
+    EXPECT_EQ(desk.fileIconLoads, 3) << "editor, viewer, and the icon-less file once";
+
+    HideWindow(e1, true);
+    EXPECT_EQ(HiddenWindows.Items(0).Icon, editorIcon) << "records borrow the program's icon";
+
+    FreeProgramIcons();
+    EXPECT_TRUE(desk.liveFileIcons.empty());
+    EXPECT_EQ(desk.badIconDestroys, 0);
+    EXPECT_NE(QueryWindowIcon(e2), editorIcon) << "loaded anew after the cache was freed";
+    EXPECT_EQ(desk.liveFileIcons.size(), 1u);
+}
+
+TEST_F(Catalogue, StoreAppFrameTakesTheIconOfTheAppItHosts) {
+    const Text host = u"C:\\Windows\\System32\\ApplicationFrameHost.exe";
+    const Text calc = u"C:\\Program Files\\WindowsApps\\Calculator.exe";
+    desk.filesWithIcons = {host, calc};
+    WinHandle frame = desk.Add({.title = u"Calculator", .className = u"ApplicationFrameWindow", .program = host});
+    WinHandle empty = desk.Add({.title = u"Photos", .className = u"ApplicationFrameWindow", .program = host});
+    desk.AddChild(frame, {.className = u"Windows.UI.Core.CoreWindow", .program = calc});
+    desk.AddChild(empty, {.className = u"SomethingElse", .program = calc});
+    const IconHandle calcIcon = QueryWindowIcon(frame);
+    EXPECT_NE(calcIcon, 0u);
+    EXPECT_EQ(calcIcon, ProgramIcon(calc));
+    EXPECT_EQ(QueryWindowIcon(empty), ProgramIcon(host)) << "no hosted app: the frame's own program";
+    EXPECT_NE(ProgramIcon(host), calcIcon);
 }
 
 TEST_F(Catalogue, RemoveByHandleRemovesOnlyTheLastRecordOfThatHandle) {

@@ -96,8 +96,8 @@ TEST_F(Recovery, StartTakesBackOnlyHiddenWindowsOfInstancesThatNoLongerRun) {
     WinHandle pending = desk.Add({.title = u"Hide still pending"});
     tags.SetTag(pending, crashed);
     // Its program emptied the title while it was hidden.
-    WinHandle untitled = HiddenBy(crashed, {.title = u"", .programPath = u"C:\\Apps\\Editor.exe"});
-    WinHandle anonymous = HiddenBy(crashed, {.title = u"", .className = u"AnonClass", .programPath = u""});
+    WinHandle untitled = HiddenBy(crashed, {.title = u"", .program = u"C:\\Apps\\Editor.exe"});
+    WinHandle anonymous = HiddenBy(crashed, {.title = u"", .className = u"AnonClass", .program = u""});
     WinHandle owned = HiddenBy(crashed, {.owner = unmarked, .title = u"Owned now"});
     WinHandle gone = HiddenBy(crashed, {.title = u"Destroyed"});
     desk.Destroy(gone);

@@ -312,6 +312,7 @@ protected:
         SetApplicationWindow(0);
         VisibleWindows.Clear();
         HiddenWindows.Clear();
+        FreeProgramIcons();
         for (HWND w : targets_) DestroyWindow(w);
         RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
         SetPlatform(Platform{});
@@ -395,6 +396,44 @@ TEST_F(MainWindowTest, MenuKeyListsWindowsUnderTheirHeadersAndShowsAHiddenOneAga
     EXPECT_FALSE(IsWindowVisible(second));
     ASSERT_EQ(HiddenWindows.Count(), 1);
     EXPECT_EQ(HiddenWindows.Items(0).Handle, FromHwnd(second));
+}
+
+// An item's icon is looked up as the open menu draws it, and drawn from the image list.
+TEST_F(MainWindowTest, OpenMenuDrawsEachWindowsIcon) {
+    HWND iconic = Target(L"Iconic");
+    HICON icon = LoadIconW(nullptr, IDI_APPLICATION);
+    SendMessageW(iconic, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    const Text hint = [&] {
+        std::wstring d = std::to_wstring(FromHwnd(iconic));
+        return Text(d.begin(), d.end());
+    }();
+    IconHandle drawn = 0;
+    ASSERT_TRUE(Drive([&] { SendMessageW(Main(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F2)); },
+                      [&] {
+                          HWND menu = OpenMenuWindow();
+                          if (!menu) return false;
+                          ui::TMenuItem* item = nullptr;
+                          for (int i = 0; i < form_->pmnuTray.Items.Count(); ++i)
+                              if (form_->pmnuTray.Items.Items(i).Hint == hint) item = &form_->pmnuTray.Items.Items(i);
+                          if (!item || item->ImageIndex < 0) return false;  // not drawn yet
+                          drawn = form_->imglistWindowsIcon.Icon(item->ImageIndex);
+                          Key(menu, VK_ESCAPE);
+                          return true;
+                      }));
+    EXPECT_EQ(drawn, FromHicon(icon));
+}
+
+// The notice for a window of a program with higher rights: a balloon on the tray icon, with
+// no box; a box when the icon is not shown.
+TEST_F(MainWindowTest, RefusedHideIsABalloonOnTheIconOrElseABox) {
+    ASSERT_TRUE(form_->TrayIcon1.Visible());
+    EXPECT_TRUE(BoxesDuring([&] { form_->HideRefused(u"Registry Editor"); }).empty());
+    form_->TrayIcon1.SetVisible(false);
+    const auto boxes = BoxesDuring([&] { form_->HideRefused(u"Registry Editor"); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              L"Registry Editor runs with higher rights than Oxmere. Start Oxmere as administrator to hide it.");
+    EXPECT_EQ(boxes[0].caption, L"Warnning");
 }
 
 TEST_F(MainWindowTest, TrayIconRightClickOpensTheMenuWhichEscapeDismissesAndShowMainWindowChooses) {

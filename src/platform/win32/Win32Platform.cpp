@@ -16,6 +16,7 @@ Platform Win32PlatformServices::MakePlatform() {
     p.registry = registry_;
     p.keyboard = keyboard_;
     p.windowTags = &windowTags_;
+    p.fileIcons = &windows_;
     return p;
 }
 

@@ -19,6 +19,7 @@ public:
 
     // Pointers into this object: it must outlive every use of the result.
     Platform MakePlatform();
+    Win32WindowSystem& Windows() { return windows_; }
 
 private:
     Win32WindowSystem windows_;

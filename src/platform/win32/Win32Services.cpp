@@ -29,6 +29,13 @@ NOTIFYICONDATAW ToNative(const NotifyIconRecord& r) {
     std::size_t n = std::min<std::size_t>(r.tip.size(), std::size(d.szTip) - 1);
     std::copy_n(r.tip.data(), n, reinterpret_cast<char16_t*>(d.szTip));
     d.szTip[n] = L'\0';
+    n = std::min<std::size_t>(r.info.size(), std::size(d.szInfo) - 1);
+    std::copy_n(r.info.data(), n, reinterpret_cast<char16_t*>(d.szInfo));
+    d.szInfo[n] = L'\0';
+    n = std::min<std::size_t>(r.infoTitle.size(), std::size(d.szInfoTitle) - 1);
+    std::copy_n(r.infoTitle.data(), n, reinterpret_cast<char16_t*>(d.szInfoTitle));
+    d.szInfoTitle[n] = L'\0';
+    d.dwInfoFlags = r.infoFlags;
     return d;
 }
 

@@ -2,8 +2,12 @@
 
 #include <windows.h>
 
+#include <dwmapi.h>
+#include <shellapi.h>
+
 #include <exception>
 #include <iterator>
+#include <vector>
 
 #include "platform/win32/Convert.h"
 #include "platform/win32/Handles.h"
@@ -26,6 +30,32 @@ struct EnumContext {
     std::exception_ptr error;
 };
 
+// The integrity level of the process's token: the last sub-authority of its mandatory label.
+std::optional<std::uint32_t> TokenIntegrity(HANDLE process) {
+    HANDLE raw = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &raw)) return std::nullopt;
+    UniqueHandleK token(raw);
+    DWORD size = 0;
+    GetTokenInformation(token.get(), TokenIntegrityLevel, nullptr, 0, &size);
+    if (size < sizeof(TOKEN_MANDATORY_LABEL)) return std::nullopt;
+    std::vector<unsigned char> buffer(size);
+    if (!GetTokenInformation(token.get(), TokenIntegrityLevel, buffer.data(), size, &size))
+        return std::nullopt;
+    PSID sid = reinterpret_cast<TOKEN_MANDATORY_LABEL*>(buffer.data())->Label.Sid;
+    if (!sid || !IsValidSid(sid)) return std::nullopt;
+    const UCHAR count = *GetSidSubAuthorityCount(sid);
+    if (count == 0) return std::nullopt;
+    return static_cast<std::uint32_t>(*GetSidSubAuthority(sid, count - 1u));
+}
+
+// The process that owns the window, opened for the queries that need the least rights.
+UniqueHandleK OpenWindowProcess(HWND h) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    if (pid == 0) return UniqueHandleK();
+    return UniqueHandleK(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+}
+
 BOOL CALLBACK EnumProc(HWND h, LPARAM param) {
     auto* ctx = reinterpret_cast<EnumContext*>(param);
     // An exception must not unwind through user32's frames: stop here, rethrow outside.
@@ -41,19 +71,22 @@ BOOL CALLBACK EnumProc(HWND h, LPARAM param) {
 
 bool Win32WindowSystem::IsWindow(WinHandle w) { return ::IsWindow(ToHwnd(w)) != FALSE; }
 
-bool Win32WindowSystem::IsWindowVisible(WinHandle w) { return ::IsWindowVisible(ToHwnd(w)) != FALSE; }
-
-WinHandle Win32WindowSystem::GetOwner(WinHandle w) {
-    return FromHwnd(reinterpret_cast<HWND>(GetWindowLongPtrW(ToHwnd(w), GWLP_HWNDPARENT)));
+// IsWindowVisible also asks about every parent; a top-level window's only parent is the
+// desktop, which is always shown, so the style bit alone answers, one round trip fewer.
+bool Win32WindowSystem::IsWindowVisible(WinHandle w) {
+    return (GetWindowLongW(ToHwnd(w), GWL_STYLE) & WS_VISIBLE) != 0;
 }
+
+// GWLP_HWNDPARENT gives the same owner for a top-level window, at more cost under Wine.
+WinHandle Win32WindowSystem::GetOwner(WinHandle w) { return FromHwnd(GetWindow(ToHwnd(w), GW_OWNER)); }
 
 Text Win32WindowSystem::WindowText(WinHandle w) {
     HWND h = ToHwnd(w);
     wchar_t buf[256] = {};
     // GetWindowTextW sends WM_GETTEXT to windows of this process, and a window of another of
-    // our threads may be stuck. The title the system keeps is read without a message; only
-    // our own thread's windows (answered at once, on this stack) get the message.
-    int n = OnThisThread(h) ? GetWindowTextW(h, buf, 255) : InternalGetWindowText(h, buf, 255);
+    // our threads may be stuck. The title the system keeps is read without a message, and for
+    // windows whose title is set the usual way (every window here) it is the same text.
+    int n = InternalGetWindowText(h, buf, 255);
     if (n < 0) n = 0;
     return FromW(buf, static_cast<std::size_t>(n));
 }
@@ -63,17 +96,6 @@ Text Win32WindowSystem::ClassNameOf(WinHandle w) {
     int n = GetClassNameW(ToHwnd(w), buf, 255);
     if (n < 0) n = 0;
     return FromW(buf, static_cast<std::size_t>(n));
-}
-
-Text Win32WindowSystem::ProgramPath(WinHandle w) {
-    DWORD pid = 0;
-    if (!GetWindowThreadProcessId(ToHwnd(w), &pid) || pid == 0) return {};
-    UniqueHandleK process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
-    if (!process) return {};
-    wchar_t buf[MAX_PATH * 2] = {};
-    DWORD size = static_cast<DWORD>(std::size(buf));
-    if (!QueryFullProcessImageNameW(process.get(), 0, buf, &size)) return {};
-    return FromW(buf, size);
 }
 
 IconHandle Win32WindowSystem::QueryIconMessage(WinHandle w, int kind, bool& answered) {
@@ -100,6 +122,37 @@ bool Win32WindowSystem::IsHung(WinHandle w) {
     return ::IsWindow(h) != FALSE;
 }
 
+bool Win32WindowSystem::IsCloaked(WinHandle w) {
+    DWORD cloaked = 0;
+    // Wine answers E_NOTIMPL: not cloaked, as on an older desktop.
+    if (FAILED(DwmGetWindowAttribute(ToHwnd(w), DWMWA_CLOAKED, &cloaked, sizeof(cloaked)))) return false;
+    return cloaked != 0;
+}
+
+WinHandle Win32WindowSystem::FindChildWindow(WinHandle w, const Text& className) {
+    return FromHwnd(FindWindowExW(ToHwnd(w), nullptr, W(className), nullptr));
+}
+
+Text Win32WindowSystem::ProgramPath(WinHandle w) {
+    UniqueHandleK process = OpenWindowProcess(ToHwnd(w));
+    if (!process) return {};
+    wchar_t buf[1024];
+    DWORD n = static_cast<DWORD>(std::size(buf));
+    if (!QueryFullProcessImageNameW(process.get(), 0, buf, &n)) return {};
+    return FromW(buf, n);
+}
+
+std::optional<std::uint32_t> Win32WindowSystem::IntegrityLevel(WinHandle w) {
+    UniqueHandleK process = OpenWindowProcess(ToHwnd(w));
+    if (!process) return std::nullopt;
+    return TokenIntegrity(process.get());
+}
+
+std::optional<std::uint32_t> Win32WindowSystem::OwnIntegrityLevel() {
+    if (!ownIntegrity_) ownIntegrity_ = TokenIntegrity(GetCurrentProcess());
+    return *ownIntegrity_;
+}
+
 bool Win32WindowSystem::GetWindowPlacement(WinHandle w, WindowPlacement& wp) {
     WINDOWPLACEMENT p = {};
     p.length = wp.length;
@@ -113,7 +166,7 @@ bool Win32WindowSystem::GetWindowPlacement(WinHandle w, WindowPlacement& wp) {
     return true;
 }
 
-bool Win32WindowSystem::SetWindowPlacement(WinHandle w, const WindowPlacement& wp) {
+Placed Win32WindowSystem::SetWindowPlacement(WinHandle w, const WindowPlacement& wp) {
     WINDOWPLACEMENT p = {};
     p.length = wp.length;
     p.flags = wp.flags;
@@ -121,11 +174,14 @@ bool Win32WindowSystem::SetWindowPlacement(WinHandle w, const WindowPlacement& w
     p.ptMinPosition = FromPoint(wp.minPosition);
     p.ptMaxPosition = FromPoint(wp.maxPosition);
     p.rcNormalPosition = FromRect(wp.normalPosition);
-    if (::SetWindowPlacement(ToHwnd(w), &p)) return true;
+    if (::SetWindowPlacement(ToHwnd(w), &p)) return Placed::Done;
+    const bool denied = GetLastError() == ERROR_ACCESS_DENIED;
     // Wine refuses to place a window of another process. Its show command alone, posted so a
     // hung program cannot hold us, hides the window keeping its state, or shows it restored to
     // its normal rectangle: what the placement would have done.
-    return ::ShowWindowAsync(ToHwnd(w), static_cast<int>(wp.showCmd)) != FALSE;
+    if (::ShowWindowAsync(ToHwnd(w), static_cast<int>(wp.showCmd))) return Placed::Done;
+    // A program with higher rights refuses both (user interface privilege isolation).
+    return denied || GetLastError() == ERROR_ACCESS_DENIED ? Placed::Refused : Placed::Failed;
 }
 
 bool Win32WindowSystem::ShowWindowAsync(WinHandle w, std::uint32_t showCmd) {
@@ -142,6 +198,18 @@ WinHandle Win32WindowSystem::FindByClass(const Text& className) {
     return FromHwnd(FindWindowW(W(className), nullptr));
 }
 
+std::vector<WinHandle> Win32WindowSystem::FindAllByClass(const Text& className) {
+    std::vector<WinHandle> found;
+    HWND after = nullptr;
+    // Bounded, should the z-order change under us and lead the walk in a circle.
+    for (int i = 0; i < 4096; ++i) {
+        after = FindWindowExW(nullptr, after, W(className), nullptr);
+        if (!after) break;
+        found.push_back(FromHwnd(after));
+    }
+    return found;
+}
+
 WinHandle Win32WindowSystem::GetForegroundWindow() { return FromHwnd(::GetForegroundWindow()); }
 
 bool Win32WindowSystem::SetForegroundWindow(WinHandle w) {
@@ -152,6 +220,16 @@ Rect Win32WindowSystem::GetWorkArea() {
     RECT r = {};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
     return ToRect(r);
+}
+
+IconHandle Win32WindowSystem::LoadSmallIcon(const Text& path) {
+    HICON small = nullptr;
+    if (ExtractIconExW(W(path), 0, nullptr, &small, 1) == 0 || !small) return 0;
+    return FromHicon(small);
+}
+
+void Win32WindowSystem::DestroyIcon(IconHandle icon) {
+    if (icon) ::DestroyIcon(ToHicon(icon));
 }
 
 }  // namespace oxm::win32

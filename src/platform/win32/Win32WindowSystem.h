@@ -13,7 +13,8 @@ class Win32WindowSystem : public IWindowInspector,
                           public IWindowPlacer,
                           public IWindowEnumerator,
                           public IForeground,
-                          public IWorkArea {
+                          public IWorkArea,
+                          public IFileIcons {
 public:
     // IWindowInspector
     bool IsWindow(WinHandle w) override;
@@ -25,18 +26,30 @@ public:
     IconHandle QueryIconMessage(WinHandle w, int kind, bool& answered) override;
     IconHandle GetClassIcon(WinHandle w, bool small) override;
     bool IsHung(WinHandle w) override;
+    bool IsCloaked(WinHandle w) override;
+    WinHandle FindChildWindow(WinHandle w, const Text& className) override;
+    Text ProgramPath(WinHandle w) override;
+    std::optional<std::uint32_t> IntegrityLevel(WinHandle w) override;
+    std::optional<std::uint32_t> OwnIntegrityLevel() override;
     // IWindowPlacer
     bool GetWindowPlacement(WinHandle w, WindowPlacement& wp) override;
-    bool SetWindowPlacement(WinHandle w, const WindowPlacement& wp) override;
+    Placed SetWindowPlacement(WinHandle w, const WindowPlacement& wp) override;
     bool ShowWindowAsync(WinHandle w, std::uint32_t showCmd) override;
     // IWindowEnumerator
     void EnumWindows(const std::function<bool(WinHandle)>& callback) override;
     WinHandle FindByClass(const Text& className) override;
+    std::vector<WinHandle> FindAllByClass(const Text& className) override;
     // IForeground
     WinHandle GetForegroundWindow() override;
     bool SetForegroundWindow(WinHandle w) override;
     // IWorkArea
     Rect GetWorkArea() override;
+    // IFileIcons
+    IconHandle LoadSmallIcon(const Text& path) override;
+    void DestroyIcon(IconHandle icon) override;
+
+private:
+    std::optional<std::optional<std::uint32_t>> ownIntegrity_;
 };
 
 }  // namespace oxm::win32

@@ -120,10 +120,11 @@ void AppendItems(HMENU menu, TMenuItem& parent, UINT firstId, UINT& next, bool w
             mii.fMask |= MIIM_SUBMENU;
             mii.hSubMenu = sub;
         }
-        if (withImages && item.ImageIndex >= 0) {
+        if (withImages && TPopupMenu::HasImage(item)) {
+            // The item's own position: its image may be looked up only when it is drawn.
             mii.fMask |= MIIM_BITMAP | MIIM_DATA;
             mii.hbmpItem = HBMMENU_CALLBACK;
-            mii.dwItemData = static_cast<ULONG_PTR>(item.ImageIndex) + 1;
+            mii.dwItemData = static_cast<ULONG_PTR>(id - firstId) + 1;
         }
         InsertMenuItemW(menu, GetMenuItemCount(menu), TRUE, &mii);
     }
@@ -175,7 +176,9 @@ bool Win32Menu::Draw(DRAWITEMSTRUCT* dis) {
     if (dis->CtlType != ODT_MENU || !menu_ || !menu_->Images || dis->itemData == 0) return false;
     auto* peer = dynamic_cast<Win32ImageList*>(menu_->Images->Peer);
     if (!peer) return false;
-    const int index = static_cast<int>(dis->itemData) - 1;
+    TMenuItem* item = menu_->ItemAt(static_cast<int>(dis->itemData) - 1);
+    const int index = item ? menu_->ImageOf(*item) : -1;
+    if (index < 0) return true;
     const int size = peer->Size();
     const int x = dis->rcItem.left;
     const int y = dis->rcItem.top + (dis->rcItem.bottom - dis->rcItem.top - size) / 2;
@@ -222,6 +225,18 @@ void Win32TrayIcon::SetShown(bool shown) {
         Sys().notifyIcons->Delete(r);
         shown_ = false;
     }
+}
+
+bool Win32TrayIcon::ShowBalloon(const Text& title, const Text& text) {
+    if (!shown_) return false;
+    NotifyIconRecord r;
+    r.owner = FromHwnd(app_.Hwnd());
+    r.id = Win32Application::kTrayIconId;
+    r.flags = kNIF_INFO;
+    r.info = text;
+    r.infoTitle = title;
+    r.infoFlags = kNIIF_WARNING;
+    return Sys().notifyIcons->Modify(r);
 }
 
 void Win32TrayIcon::OnTaskbarCreated() {

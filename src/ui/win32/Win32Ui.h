@@ -79,6 +79,7 @@ public:
     ~Win32TrayIcon() override;
     void SetShown(bool shown) override;
     void BringApplicationForward() override;
+    bool ShowBalloon(const Text& title, const Text& text) override;
     void OnCallback(LPARAM lp);
     void OnTaskbarCreated();
 

@@ -12,11 +12,17 @@ public:
         platform_.enumerator = &desktop_;
         platform_.foreground = &desktop_;
         platform_.workArea = &desktop_;
+        platform_.fileIcons = &desktop_;
     }
     Platform& platform() override { return platform_; }
 
     WinHandle CreateTopLevel(const WindowSpec& s) override { return desktop_.Add(ToFake(s)); }
     void Destroy(WinHandle w) override { desktop_.Destroy(w); }
+    WinHandle CreateChild(WinHandle parent, const Text& className) override {
+        fake::FakeWindow f;
+        f.className = className;
+        return desktop_.AddChild(parent, f);
+    }
 
     WinHandle CreateBlockedWindow(const WindowSpec& s) override {
         auto f = ToFake(s);
@@ -27,7 +33,7 @@ public:
 
     IconHandle MakeIcon() override { return nextIcon_ += 0x10; }
     void MakeForeground(WinHandle w) override { desktop_.foreground = w; }
-    Text ProgramFileName() override { return u"fakeapp.exe"; }
+    Text ProgramFileName() override { return u"fake.exe"; }
     void Pump() override {}
 
 private:

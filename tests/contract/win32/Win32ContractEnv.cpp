@@ -64,6 +64,7 @@ public:
         platform_.enumerator = &windows_;
         platform_.foreground = &windows_;
         platform_.workArea = &windows_;
+        platform_.fileIcons = &windows_;
         EnsureClass(kPlainClass, 0, 0);
     }
 
@@ -102,6 +103,16 @@ public:
             DestroyWindow(h);
         }
         Pump();
+    }
+
+    WinHandle CreateChild(WinHandle parent, const Text& className) override {
+        std::wstring cls(W(className));
+        EnsureClass(cls, 0, 0);
+        HWND h = CreateWindowExW(0, cls.c_str(), L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, ToHwnd(parent),
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+        if (!h) throw std::runtime_error("CreateWindowExW of a child failed");
+        Pump();
+        return FromHwnd(h);
     }
 
     WinHandle CreateBlockedWindow(const WindowSpec& s) override {
