@@ -22,7 +22,6 @@ public:
     WinHandle GetOwner(WinHandle w) override;
     Text WindowText(WinHandle w) override;
     Text ClassNameOf(WinHandle w) override;
-    Text ProgramPath(WinHandle w) override;
     IconHandle QueryIconMessage(WinHandle w, int kind, bool& answered) override;
     IconHandle GetClassIcon(WinHandle w, bool small) override;
     bool IsHung(WinHandle w) override;
