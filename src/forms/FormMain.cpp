@@ -7,6 +7,7 @@
 #include "settings/uGlobal.h"
 #include "ui/Application.h"
 #include "windows/MyWindowsAPI.h"
+#include "windows/WindowTrayIcons.h"
 
 namespace oxm {
 
@@ -173,9 +174,11 @@ void TFrmOxmereMain::Exit1Click() {
         if (AppSettings().ExitRestoreWindow()) RestoreAllHiddenWindows();
         else LeaveHiddenWindowsHidden();
     } catch (...) {
+        RemoveAllWindowTrayIcons();
         ui::Application().Terminate();
         throw;
     }
+    RemoveAllWindowTrayIcons();
     ui::Application().Terminate();
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/Platform.h"
 #include "platform/Services.h"
+#include "windows/WindowTrayIcons.h"
 
 namespace oxm {
 
@@ -200,7 +201,7 @@ void HideWindowToTray(WinHandle window, WinHandle owner) {
     r.icon = QueryWindowIcon(window);
     r.callbackMessage = WM_WINDOWTRAYICON;
     r.tip = title.substr(0, kTipLength);
-    Sys().notifyIcons->Add(r);
+    RememberWindowTrayIcon(r, Sys().notifyIcons->Add(r));
 }
 
 void RestoreWindowFromTray(WinHandle window, WinHandle owner) {
@@ -209,6 +210,7 @@ void RestoreWindowFromTray(WinHandle window, WinHandle owner) {
     r.owner = owner;
     r.id = window;
     Sys().notifyIcons->Delete(r);
+    ForgetWindowTrayIcon(owner, window);
 }
 
 void HandleWindowTrayIcon(WinHandle owner, std::uint64_t wParam, std::int64_t lParam) {

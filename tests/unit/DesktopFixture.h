@@ -6,6 +6,7 @@
 
 #include "fakes/FakePlatform.h"
 #include "windows/MyWindowsAPI.h"
+#include "windows/WindowTrayIcons.h"
 
 namespace oxm::test {
 
@@ -19,6 +20,7 @@ protected:
     void TearDown() override {
         VisibleWindows.Clear();
         HiddenWindows.Clear();
+        RemoveAllWindowTrayIcons();
     }
     static std::vector<WinHandle> Handles(const TWindowsList& list) {
         std::vector<WinHandle> out;

@@ -302,7 +302,8 @@ TEST_F(MainFormTest, BothExitCommandsRestoreHiddenWindowsOnlyWhenTheOptionSaysSo
             EXPECT_EQ(desk.Get(plain).visible, restore != 0);
             EXPECT_EQ(desk.Get(tray).visible, restore != 0);
             EXPECT_EQ(HiddenWindows.Count(), restore ? 0 : 2);
-            EXPECT_TRUE(fp.notifyIcons.Has(formPeer.handle, tray)) << "exit leaves window icons alone";
+            EXPECT_FALSE(fp.notifyIcons.Has(formPeer.handle, tray)) << "exit removes window icons";
+            EXPECT_TRUE(WindowTrayIcons().empty());
         }
     }
 }
@@ -317,6 +318,15 @@ TEST_F(MainFormTest, ExitStillEndsWhenReadingTheOptionFails) {
     }
     EXPECT_EQ(message, u"Invalid data type for 'ExitRestoreWindow'");
     EXPECT_EQ(app.quits, 1);
+}
+
+TEST_F(MainFormTest, ExitRemovesWindowIconsEvenWhenReadingTheOptionFails) {
+    WinHandle w = desk.AddApp(u"Tray");
+    HideWindowToTray(w, formPeer.handle);
+    fp.registry.Put(kKey, u"ExitRestoreWindow", RegValue{kREG_BINARY, {1, 0, 0, 0}});
+    EXPECT_THROW(form->Exit1Click(), AppError);
+    EXPECT_FALSE(fp.notifyIcons.Has(formPeer.handle, w));
+    EXPECT_FALSE(desk.Get(w).visible) << "nothing else changes";
 }
 
 TEST_F(MainFormTest, SessionEndHidesTheFormAgreesAndEndsWithoutRestoring) {

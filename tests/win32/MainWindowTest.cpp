@@ -28,6 +28,7 @@
 #include "ui/Application.h"
 #include "ui/win32/Win32Ui.h"
 #include "windows/MyWindowsAPI.h"
+#include "windows/WindowTrayIcons.h"
 
 namespace oxm::win32 {
 namespace {
@@ -304,6 +305,7 @@ protected:
     }
 
     void TearDown() override {
+        RemoveAllWindowTrayIcons();
         // The tray icon's peer belongs to the application window and points into the form.
         window_.reset();
         ui::Application().Peer = nullptr;
@@ -449,6 +451,37 @@ TEST_F(MainWindowTest, IconComesBackWithANewTaskbarOnlyWhileItIsWanted) {
     EXPECT_FALSE(TrayIconThere(app));
     SendMessageW(app, taskbarCreated, 0, 0);
     EXPECT_FALSE(TrayIconThere(app));
+}
+
+TEST_F(MainWindowTest, TaskbarCreatedBroadcastBringsBackTheIconOfEveryWindowHiddenToTheTray) {
+    std::vector<HWND> hidden = {Target(L"Tray one"), Target(L"Tray two"), Target(L"Tray three")};
+    for (HWND w : hidden) HideWindowToTray(FromHwnd(w), FromHwnd(Main()));
+    auto there = [&](HWND w) {
+        NOTIFYICONDATAW nid{};
+        nid.cbSize = NOTIFYICONDATAW_V2_SIZE;
+        nid.hWnd = Main();
+        nid.uID = static_cast<UINT>(FromHwnd(w));
+        return Shell_NotifyIconW(NIM_MODIFY, &nid) != FALSE;
+    };
+    // A new taskbar knows none of them.
+    for (HWND w : hidden) {
+        ASSERT_TRUE(there(w));
+        NOTIFYICONDATAW nid{};
+        nid.cbSize = NOTIFYICONDATAW_V2_SIZE;
+        nid.hWnd = Main();
+        nid.uID = static_cast<UINT>(FromHwnd(w));
+        ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &nid));
+        ASSERT_FALSE(there(w));
+    }
+    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return there(hidden[0]) && there(hidden[1]) && there(hidden[2]); }));
+    // Each one still shows its own window again.
+    SendMessageW(Main(), WM_WINDOWTRAYICON, reinterpret_cast<WPARAM>(hidden[1]), WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(hidden[1]) != FALSE; }));
+    EXPECT_FALSE(there(hidden[1]));
+    EXPECT_FALSE(IsWindowVisible(hidden[0]) || IsWindowVisible(hidden[2]));
+    RemoveAllWindowTrayIcons();
+    EXPECT_FALSE(there(hidden[0]) || there(hidden[2]));
 }
 
 // ---- the options page -----------------------------------------------------------------------

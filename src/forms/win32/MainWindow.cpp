@@ -8,6 +8,7 @@
 #include "forms/win32/AboutBox.h"
 #include "platform/win32/Convert.h"
 #include "windows/MyWindowsAPI.h"
+#include "windows/WindowTrayIcons.h"
 
 namespace oxm::win32 {
 
@@ -379,6 +380,12 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         default:
             if (msg == WM_WINDOWTRAYICON) {
                 form_.WMWindowTrayIcon(static_cast<std::uint64_t>(wp), static_cast<std::int64_t>(lp));
+                return 0;
+            }
+            // The per-window icons are this window's: a new taskbar gets them back from here.
+            if (static const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+                msg == taskbarCreated && taskbarCreated != 0) {
+                AddWindowTrayIconsAgain();
                 return 0;
             }
             break;
