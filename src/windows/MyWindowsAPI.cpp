@@ -58,7 +58,7 @@ WinHandle ApplicationWindow() { return g_applicationWindow; }
 namespace {
 // The eligibility rules; a window taken back at start is hidden already, so there the
 // visibility rule is left out and every other rule still holds.
-std::unique_ptr<TQvWindow> BuildRecord(WinHandle window, bool mustBeVisible) {
+std::unique_ptr<TQvWindow> BuildRecord(WinHandle window, bool mustBeVisible, bool withIcon = true) {
     auto record = std::make_unique<TQvWindow>();
     auto& in = *Sys().inspector;
     const WinHandle owner = in.GetOwner(window);
@@ -73,7 +73,7 @@ std::unique_ptr<TQvWindow> BuildRecord(WinHandle window, bool mustBeVisible) {
     if (className == u"Shell_TrayWnd") return record;
     record->Handle = window;
     record->Caption = title.substr(0, kCaptionLength);
-    record->Icon = QueryWindowIcon(window);
+    if (withIcon) record->Icon = QueryWindowIcon(window);
     return record;
 }
 
@@ -89,6 +89,8 @@ void Untag(WinHandle window) {
 }  // namespace
 
 std::unique_ptr<TQvWindow> BuildWindowRecord(WinHandle window) { return BuildRecord(window, true); }
+
+bool PassesListingRules(WinHandle window) { return BuildRecord(window, true, false)->Handle != 0; }
 
 IconHandle QueryWindowIcon(WinHandle window) {
     auto& in = *Sys().inspector;

@@ -45,6 +45,8 @@ WinHandle ApplicationWindow();
 
 std::unique_ptr<TQvWindow> BuildWindowRecord(WinHandle window);
 IconHandle QueryWindowIcon(WinHandle window);
+// BuildWindowRecord's rules alone: the window is not asked for its icon.
+bool PassesListingRules(WinHandle window);
 void RefreshVisibleWindows();
 
 void HideWindow(WinHandle window, bool remember);

@@ -15,6 +15,7 @@ struct FakePlatform {
     FakeHotkeys hotkeys;
     FakeShell shell;
     FakeSingleInstance singleInstance;
+    FakeMouseHook mouseHook;
     FakeWindowTags windowTags{desktop};
 
     FakePlatform() { Install(); }
@@ -36,6 +37,7 @@ struct FakePlatform {
         p.registry = &registry;
         p.keyboard = &keyboard;
         p.windowTags = &windowTags;
+        p.mouseHook = &mouseHook;
         SetPlatform(p);
     }
 };

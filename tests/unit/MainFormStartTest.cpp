@@ -16,7 +16,7 @@ TEST_F(MainFormTest, FirstStartStoresOptionsRegistersDefaultsAndShowsEverything)
     const std::vector<Change> expected = {
         // the options, each read and stored back
         {'W', key, u"SystemTray"}, {'W', run, AppName}, {'W', key, u"AutoStart"},
-        {'W', key, u"ExitRestoreWindow"},
+        {'W', key, u"ExitRestoreWindow"}, {'W', key, u"MinimizeButtonToTray"},
         // the hotkey texts, after each registration
         {'W', key, u"keyHideWindow"}, {'W', key, u"keyPutToTray"}, {'W', key, u"keyAppMenu"},
         // each box turns from unchecked to checked and stores its option once more
@@ -26,6 +26,9 @@ TEST_F(MainFormTest, FirstStartStoresOptionsRegistersDefaultsAndShowsEverything)
     EXPECT_EQ(fp.registry.changes, expected);
     for (const char16_t* name : {u"SystemTray", u"AutoStart", u"ExitRestoreWindow"})
         EXPECT_EQ(Option(name), 1u) << Narrow(name);
+    EXPECT_EQ(Option(u"MinimizeButtonToTray"), 0u);
+    EXPECT_FALSE(form->chkMinimizeButtonToTray.Checked());
+    EXPECT_EQ(fp.mouseHook.installs, 0) << "no hook while the option is off";
     EXPECT_EQ(RunEntry(), u"\"C:\\Tools\\Oxmere\\Oxmere.exe\" /startMin");
 
     struct Row {
