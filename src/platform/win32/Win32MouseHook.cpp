@@ -73,6 +73,7 @@ void Win32MouseHook::Install(WinHandle owner) {
     owner_ = reinterpret_cast<HWND>(static_cast<INT_PTR>(static_cast<INT32>(owner)));
     pressed_ = nullptr;
     longestTicks_ = 0;
+    totalTicks_ = 0;
     seen_ = 0;
     swallowed_ = 0;
     ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -92,11 +93,16 @@ void Win32MouseHook::Uninstall() {
     hooked_ = false;
 }
 
-double Win32MouseHook::LongestMicroseconds() const {
+namespace {
+double Microseconds(long long ticks) {
     LARGE_INTEGER f;
     QueryPerformanceFrequency(&f);
-    return static_cast<double>(longestTicks_.load()) * 1e6 / static_cast<double>(f.QuadPart);
+    return static_cast<double>(ticks) * 1e6 / static_cast<double>(f.QuadPart);
 }
+}  // namespace
+
+double Win32MouseHook::LongestMicroseconds() const { return Microseconds(longestTicks_.load()); }
+double Win32MouseHook::TotalMicroseconds() const { return Microseconds(totalTicks_.load()); }
 
 DWORD WINAPI Win32MouseHook::ThreadMain(void* p) {
     auto* self = static_cast<Win32MouseHook*>(p);
@@ -125,6 +131,7 @@ LRESULT CALLBACK Win32MouseHook::Procedure(int code, WPARAM wp, LPARAM lp) {
         long long longest = self->longestTicks_.load();
         while (took > longest && !self->longestTicks_.compare_exchange_weak(longest, took)) {
         }
+        self->totalTicks_ += took;
         ++self->seen_;
         if (swallow) {
             ++self->swallowed_;

@@ -27,6 +27,7 @@ public:
     // Since the last Install: the longest time one call of the procedure took, and how many
     // events it saw and swallowed.
     double LongestMicroseconds() const;
+    double TotalMicroseconds() const;
     unsigned Seen() const { return seen_.load(); }
     unsigned Swallowed() const { return swallowed_.load(); }
 
@@ -43,6 +44,7 @@ private:
     // The window whose minimise button took the last right-button press; hook thread only.
     HWND pressed_ = nullptr;
     std::atomic<long long> longestTicks_{0};
+    std::atomic<long long> totalTicks_{0};
     std::atomic<unsigned> seen_{0};
     std::atomic<unsigned> swallowed_{0};
 };
