@@ -95,15 +95,20 @@ TEST_F(MouseHookTest, CaptionReadFromTheWindowManagerFindsTheButtonTheWindowHitT
         EXPECT_TRUE(IsOnMinimizeButton(*caption, {button->x, button->y}));
         for (LRESULT other : {static_cast<LRESULT>(HTMAXBUTTON), static_cast<LRESULT>(HTCLOSE),
                               static_cast<LRESULT>(HTCAPTION)})
-            if (auto p = Middle(w, other)) EXPECT_FALSE(IsOnMinimizeButton(*caption, {p->x, p->y})) << other;
+            if (auto p = Middle(w, other)) {
+                EXPECT_FALSE(IsOnMinimizeButton(*caption, {p->x, p->y})) << other;
+            }
         // The whole minimise button as hit-tested lies in the rectangle, give or take the
         // pixel of frame around its face.
         const auto r = MinimizeButtonRect(*caption);
         ASSERT_TRUE(r);
         for (int x = r->left - 3; x < r->right + 3; ++x) {
             const bool hit = SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(x, button->y)) == HTMINBUTTON;
-            if (x < r->left - 2 || x >= r->right + 2) EXPECT_FALSE(hit) << x;
-            if (x >= r->left + 2 && x < r->right - 2) EXPECT_TRUE(hit) << x;
+            if (x < r->left - 2 || x >= r->right + 2) {
+                EXPECT_FALSE(hit) << x;
+            } else if (x >= r->left + 2 && x < r->right - 2) {
+                EXPECT_TRUE(hit) << x;
+            }
         }
         EXPECT_EQ(MinimizeButtonUnder(*button), w);
     }
