@@ -7,12 +7,17 @@
 //   oxm_bench menu [runs]            tray menu rebuild, 1,000 windows + 500 hidden, vs a bare pass
 //   oxm_bench hung                   10 hung programs: rebuild, HideWindow, ShowHiddenWindow
 //   oxm_bench hotkey [presses]       hotkey press to window hidden
+//   oxm_bench hook [moves]           the minimise-button mouse hook: its longest call, and
+//                                    mouse input delay with a hung window on the desktop
 //   oxm_bench drill-hideall | drill-f4 | drill-registry | drill-taskbar | drill-hungkill
 #include <windows.h>
 
 #include <shellapi.h>
+#include <windowsx.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstdio>
 #include <cwchar>
 #include <map>
@@ -20,11 +25,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/Harness.h"
 #include "forms/FormMain.h"
 #include "platform/win32/Convert.h"
+#include "platform/win32/Win32MouseHook.h"
 #include "platform/win32/Win32Platform.h"
 #include "ui/win32/Win32Ui.h"
 #include "windows/MyWindowsAPI.h"
@@ -501,6 +508,210 @@ int Hotkey(int presses) {
     return 0;
 }
 
+// ---- the minimise-button hook ---------------------------------------------------------------
+
+INPUT MouseAt(POINT p, DWORD flags) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    in.mi.dx = static_cast<LONG>((static_cast<long long>(p.x) * 65536 + w / 2) / w);
+    in.mi.dy = static_cast<LONG>((static_cast<long long>(p.y) * 65536 + h / 2) / h);
+    in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    return in;
+}
+
+void RightClickAt(POINT p) {
+    INPUT in[3] = {MouseAt(p, 0), MouseAt(p, MOUSEEVENTF_RIGHTDOWN), MouseAt(p, MOUSEEVENTF_RIGHTUP)};
+    SendInput(3, in, sizeof(INPUT));
+}
+
+// The middle of a window's minimise button and of its plain caption, from the window manager.
+POINT MinimizeButtonOf(HWND w) {
+    auto c = oxm::win32::ReadCaption(w);
+    auto r = c ? oxm::MinimizeButtonRect(*c) : std::nullopt;
+    if (!r) return {-1, -1};
+    return {(r->left + r->right) / 2, (r->top + r->bottom) / 2};
+}
+POINT CaptionOf(HWND w) {
+    TITLEBARINFO tbi{};
+    tbi.cbSize = sizeof(tbi);
+    GetTitleBarInfo(w, &tbi);
+    return {tbi.rcTitleBar.left + 30, (tbi.rcTitleBar.top + tbi.rcTitleBar.bottom) / 2};
+}
+
+// A window of a thread of its own that notes when each mouse move reaches it: how long the
+// system took to deliver what SendInput put in, hooks included.
+class Probe {
+public:
+    Probe() {
+        got_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread_ = std::thread([this] { Run(); });
+        WaitForSingleObject(ready_, INFINITE);
+    }
+    ~Probe() {
+        PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+        thread_.join();
+        CloseHandle(got_);
+        CloseHandle(ready_);
+    }
+    int missed = 0;
+    // Moves the pointer to a point of the probe; the delay until the probe saw it, in ms, or -1.
+    double Move(int i) {
+        RECT r;
+        GetWindowRect(hwnd_, &r);
+        const POINT p{r.left + 20 + (i % 2) * 40, r.top + 60 + (i % 3) * 10};
+        ResetEvent(got_);
+        expected_ = MAKELPARAM(p.x - clientOrigin_.x, p.y - clientOrigin_.y);
+        const double t0 = Now();
+        INPUT in = MouseAt(p, 0);
+        SendInput(1, &in, sizeof(INPUT));
+        if (WaitForSingleObject(got_, 2000) != WAIT_OBJECT_0) {
+            ++missed;
+            return -1;
+        }
+        return seenAt_ - t0;
+    }
+
+private:
+    static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+        auto* self = reinterpret_cast<Probe*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+        // Within a pixel or two: the absolute input coordinates are rounded on the way.
+        if (m == WM_MOUSEMOVE && self && std::abs(GET_X_LPARAM(lp) - GET_X_LPARAM(self->expected_.load())) <= 2 &&
+            std::abs(GET_Y_LPARAM(lp) - GET_Y_LPARAM(self->expected_.load())) <= 2) {
+            self->seenAt_ = Now();
+            SetEvent(self->got_);
+        }
+        if (m == WM_DESTROY) PostQuitMessage(0);
+        return DefWindowProcW(w, m, wp, lp);
+    }
+    void Run() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"OxmBenchProbe";
+        RegisterClassW(&wc);
+        hwnd_ = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"Probe", WS_POPUP | WS_VISIBLE, 700, 450, 200,
+                                150, nullptr, nullptr, wc.hInstance, nullptr);
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        POINT origin{0, 0};
+        ClientToScreen(hwnd_, &origin);
+        clientOrigin_ = origin;
+        SetEvent(ready_);
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    }
+    std::thread thread_;
+    HWND hwnd_ = nullptr;
+    HANDLE got_ = nullptr, ready_ = nullptr;
+    POINT clientOrigin_{};
+    std::atomic<LPARAM> expected_{0};
+    std::atomic<double> seenAt_{0};
+};
+
+int Hook(int moves) {
+    KillStrayOxmere();
+    constexpr wchar_t kEvent[] = L"OxmBenchHookHang";
+    HANDLE hang = CreateEventW(nullptr, TRUE, FALSE, kEvent);
+    auto hung = std::make_unique<Targets>();
+    if (!StartTargets(*hung, 1, L"Hung under the pointer", kEvent)) return 2;
+    HWND target = hung->windows.front();
+    SetWindowPos(target, HWND_TOP, 100, 100, 360, 200, SWP_SHOWWINDOW);
+    WaitFor([&] { return Responds(target, 1000); });
+    Probe probe;
+    auto latencies = [&](int n) {
+        std::vector<double> v;
+        for (int i = 0; i < n; ++i)
+            if (double d = probe.Move(i); d >= 0) v.push_back(d);
+        return v;
+    };
+
+    // 1. In this process, the hook Oxmere uses, with the window under the pointer hung: every
+    //    press on its minimise button is taken and passed on as a posted request.
+    SetEvent(hang);
+    const POINT button = MinimizeButtonOf(target), caption = CaptionOf(target);
+    HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    double longest = 0, total = 0;
+    unsigned seen = 0, swallowed = 0;
+    {
+        oxm::win32::Win32MouseHook hook;
+        hook.Install(H(owner));
+        for (int i = 0; i < moves / 10; ++i) {
+            RightClickAt(button);
+            RightClickAt(caption);
+            latencies(8);
+        }
+        WaitFor([] { return false; }, 200);
+        longest = hook.LongestMicroseconds();
+        total = hook.TotalMicroseconds();
+        seen = hook.Seen();
+        swallowed = hook.Swallowed();
+    }
+    DestroyWindow(owner);
+    Log("in-process hook: %.0f events seen, %.0f swallowed", seen, swallowed);
+    Row("Minimise-button hook procedure, hung window under the pointer: longest / mean call",
+        Fmt("%.0f / %.0f us over %.0f events", longest, seen ? total / seen : 0, seen), "", "");
+
+    // 2. The real program: mouse input delay without the hook, with it, and with Oxmere's window
+    //    thread busy hiding the hung window (bounded waits on it, as it has just stopped
+    //    answering and the system does not call it hung yet).
+    std::vector<double> off, on, busy, blocked;
+    {
+        Oxmere app;
+        CleanRegistry();
+        if (!app.Start(L"/startMin", Oxmere::Until::TrayIcon)) return 3;
+        off = latencies(moves);
+        app.Kill();
+    }
+    hung.reset();
+    ResetEvent(hang);
+    hung = std::make_unique<Targets>();
+    if (!StartTargets(*hung, 1, L"Just hung under the pointer", kEvent)) return 2;
+    target = hung->windows.front();
+    SetWindowPos(target, HWND_TOP, 100, 100, 360, 200, SWP_SHOWWINDOW);
+    {
+        Oxmere app;
+        CleanRegistry();
+        WriteDword(L"MinimizeButtonToTray", 1);
+        if (!app.Start(L"/startMin", Oxmere::Until::TrayIcon)) return 3;
+        on = latencies(moves);
+        SetEvent(hang);
+        const POINT b = MinimizeButtonOf(target);
+        for (int i = 0; i < 10; ++i) {
+            RightClickAt(b);
+            // How long Oxmere's window thread is held meanwhile, seen from another thread.
+            std::thread probeOxmere([&] {
+                const double t0 = Now();
+                Responds(app.Main(), 5000);
+                blocked.push_back(Now() - t0);
+            });
+            for (double d : latencies(moves / 10)) busy.push_back(d);
+            probeOxmere.join();
+        }
+        app.Kill();
+    }
+    CloseHandle(hang);
+    auto p95 = [](std::vector<double> v) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[v.size() * 95 / 100];
+    };
+    auto fig = [&](const std::vector<double>& v) {
+        return Fmt("%.2f / %.2f / %.2f ms", Median(v), p95(v), Max(v));
+    };
+    Row("Mouse move delivered to another program (median / p95 / max): Oxmere without the hook", fig(off), "", "");
+    Row("Same, Oxmere's hook on", fig(on), "", "");
+    // Had the hook run on Oxmere's window thread, these moves would wait until that thread is
+    // free again, about 100 ms after each right-click.
+    Row("Same, in the 100 ms after right-clicking a just-hung window to the tray",
+        fig(busy), "not held behind Oxmere's window thread", p95(busy) < Median(blocked) / 4 ? "met" : "missed");
+    Log("moves without a WM_MOUSEMOVE within 2 s (left out above): %.0f of %.0f", probe.missed,
+        static_cast<double>(off.size() + on.size() + busy.size() + probe.missed + (moves / 10) * 8));
+    Log("Oxmere's window thread answered within (median / max) %.0f / %.0f ms of each right-click meanwhile",
+        Median(blocked), Max(blocked));
+    return 0;
+}
+
 // ---- fault drills -----------------------------------------------------------------------------
 
 int DrillHideAll() {
@@ -798,6 +1009,7 @@ int wmain(int argc, wchar_t** argv) {
     if (mode == L"menu") return Menu(n ? n : 15);
     if (mode == L"hung") return Hung();
     if (mode == L"hotkey") return Hotkey(n ? n : 100);
+    if (mode == L"hook") return Hook(n ? n : 200);
     if (mode == L"drill-hideall") return DrillHideAll();
     if (mode == L"drill-f4") return DrillF4();
     if (mode == L"drill-registry") return DrillRegistry();

@@ -6,14 +6,14 @@
 #   scripts/bench.sh
 #   OXM_BENCH_RUNS=7          start/idle runs per program, the floor and Oxmere alternating
 #   OXM_BENCH_SKIP_FUZZ=1     skip the 10,000,000-input fuzz drill (a few minutes)
-#   OXM_BENCH_ONLY="start menu hung hotkey drills fuzz"   run only these sections
+#   OXM_BENCH_ONLY="start menu hung hotkey hook drills fuzz"   run only these sections
 #   OXM_BENCH_DRILLS="hideall f4 registry taskbar hungkill"  and only these drills
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/deps.sh
 runs=${OXM_BENCH_RUNS:-7}
-only=" ${OXM_BENCH_ONLY:-start menu hung hotkey drills fuzz} "
+only=" ${OXM_BENCH_ONLY:-start menu hung hotkey hook drills fuzz} "
 want() { [[ "$only" == *" $1 "* ]]; }
 bdir=build/bench-win64
 results=${OXM_BENCH_RESULTS:-build/bench-results.md}
@@ -96,6 +96,7 @@ fi
 if want menu; then section "tray menu rebuild"; bench menu 15 | tee -a "$raw/log.txt" | grep '^|' >>"$rows" || true; fi
 if want hung; then section "hung programs"; bench hung | tee -a "$raw/log.txt" | grep '^|' >>"$rows" || true; fi
 if want hotkey; then section "hotkey to hidden"; bench hotkey 100 | tee -a "$raw/log.txt" | grep '^|' >>"$rows" || true; fi
+if want hook; then section "minimise-button hook"; bench hook 200 | tee -a "$raw/log.txt" | grep '^|' >>"$rows" || true; fi
 if want drills; then
   for d in ${OXM_BENCH_DRILLS:-hideall f4 registry taskbar hungkill}; do
     section "drill $d"

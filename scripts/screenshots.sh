@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of Oxmere under Wine, each in a private X server and a fresh
 # prefix: at 96 DPI and at 192 DPI (200 %), written to docs/screenshots/ as main-hotkeys,
-# main-advanced, tray-menu and about, with the suffix -192 for the second set.
+# main-advanced, main-more, tray-menu and about, with the suffix -192 for the second set.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -51,6 +51,7 @@ shots_at() {
     main=$(h main)
     shoot "main-hotkeys$suffix" "$main"
     shoot "main-advanced$suffix" "$(h page 1)"
+    shoot "main-more$suffix" "$(h page 2)"
     h page 0 >/dev/null
     h hide "Untitled - Notepad"
     shoot "tray-menu$suffix" "$(h menu)"

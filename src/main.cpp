@@ -9,6 +9,7 @@
 #include "forms/win32/MainWindow.h"
 #include "platform/win32/Convert.h"
 #include "platform/win32/ModulePath.h"
+#include "platform/win32/Win32MouseHook.h"
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Platform.h"
 #include "platform/win32/Win32Registry.h"
@@ -31,7 +32,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     win32::Win32PlatformServices services;
     services.SetRegistry(&registry);
     services.SetKeyboard(&keyboard);
-    SetPlatform(services.MakePlatform());
+    win32::Win32MouseHook mouseHook;
+    Platform platform = services.MakePlatform();
+    platform.mouseHook = &mouseHook;
+    SetPlatform(platform);
 
     const Text programPath = win32::ModuleFileName();
     SetProgramPath(programPath);

@@ -7,6 +7,7 @@
 #include "settings/uGlobal.h"
 #include "ui/Application.h"
 #include "windows/MyWindowsAPI.h"
+#include "windows/WindowTrayIcons.h"
 
 namespace oxm {
 
@@ -54,7 +55,9 @@ TFrmOxmereMain::TFrmOxmereMain() {
     TabSheet1.SetCaption(u"Hotkey Setting");
     place(TabSheet2, &PageControl1, 0, 0, 0, 0);
     TabSheet2.SetCaption(u"Advanced");
-    PageControl1.Pages = {&TabSheet1, &TabSheet2};
+    place(TabSheet3, &PageControl1, 0, 0, 0, 0);
+    TabSheet3.SetCaption(u"More");
+    PageControl1.Pages = {&TabSheet1, &TabSheet2, &TabSheet3};
 
     struct Row {
         ui::TGroupBox& box;
@@ -101,6 +104,12 @@ TFrmOxmereMain::TFrmOxmereMain() {
     chkAutoStart.OnClick = [this] { chkAutoStartClick(); };
     chkExitRestoreWindow.OnClick = [this] { chkExitRestoreWindowClick(); };
 
+    place(GroupBox5, &TabSheet3, 10, 10, 259, 50);
+    place(chkMinimizeButtonToTray, &GroupBox5, 10, 10, 240, 30);
+    chkMinimizeButtonToTray.SetCaption(u"Right-click on a minimise button hides to system tray");
+    chkMinimizeButtonToTray.WordWrap = true;
+    chkMinimizeButtonToTray.OnClick = [this] { chkMinimizeButtonToTrayClick(); };
+
     place(Panel2, nullptr, 0, 249, 303, 44);
     place(Button1, &Panel2, 220, 10, 75, 25);
     Button1.SetCaption(u"Hide");
@@ -146,7 +155,8 @@ TFrmOxmereMain::TFrmOxmereMain() {
                   &hkHideWindow,  &BtnSetHideKey,    &GroupBox4,        &hkTrayWindow,
                   &BtnSetTrayHotkey, &GroupBox3,     &hkAppMenu,        &BtnSetAppMenuKey,
                   &TabSheet2,     &GroupBox1,        &chkDisplayIconInSystemTray,
-                  &chkAutoStart,  &chkExitRestoreWindow, &Panel2,       &Button1,
+                  &chkAutoStart,  &chkExitRestoreWindow, &TabSheet3,    &GroupBox5,
+                  &chkMinimizeButtonToTray,      &Panel2,           &Button1,
                   &StatusBar1,    &st,               &TrayIcon1,        &pmnuTray,
                   &imglistWindowsIcon};
     SetHideRefusedNotice([this](const Text& title) { HideRefused(title); });
@@ -176,9 +186,11 @@ void TFrmOxmereMain::Exit1Click() {
         if (AppSettings().ExitRestoreWindow()) RestoreAllHiddenWindows();
         else LeaveHiddenWindowsHidden();
     } catch (...) {
+        RemoveAllWindowTrayIcons();
         ui::Application().Terminate();
         throw;
     }
+    RemoveAllWindowTrayIcons();
     ui::Application().Terminate();
 }
 
@@ -196,6 +208,7 @@ void TFrmOxmereMain::LoadOptions() {
     s.SetSystemTray(s.SystemTray());
     s.SetAutoStart(s.AutoStart());
     s.SetExitRestoreWindow(s.ExitRestoreWindow());
+    s.SetMinimizeButtonToTray(s.MinimizeButtonToTray());
 }
 
 void TFrmOxmereMain::ApplyOptions() {
@@ -204,6 +217,7 @@ void TFrmOxmereMain::ApplyOptions() {
     chkDisplayIconInSystemTray.SetChecked(AppSettings().SystemTray());
     chkAutoStart.SetChecked(AppSettings().AutoStart());
     chkExitRestoreWindow.SetChecked(AppSettings().ExitRestoreWindow());
+    chkMinimizeButtonToTray.SetChecked(AppSettings().MinimizeButtonToTray());
     TrayIcon1.SetVisible(AppSettings().SystemTray());
 }
 
@@ -232,6 +246,27 @@ void TFrmOxmereMain::chkExitRestoreWindowClick() {
         return;
     }
     chkExitRestoreWindow.SetChecked(true);
+}
+
+void TFrmOxmereMain::chkMinimizeButtonToTrayClick() {
+    AppSettings().SetMinimizeButtonToTray(chkMinimizeButtonToTray.Checked());
+    ApplyMinimizeButtonHook();
+}
+
+void TFrmOxmereMain::ApplyMinimizeButtonHook() {
+    IMouseHook* hook = Sys().mouseHook;
+    if (!hook) return;
+    if (AppSettings().MinimizeButtonToTray())
+        hook->Install(Handle());
+    else
+        hook->Uninstall();
+}
+
+void TFrmOxmereMain::WMMinimizeButtonToTray(std::uint64_t wParam) {
+    // The hook saw only where the click was; whether this window may be hidden is decided
+    // here, where asking it for its icon holds up no one's mouse.
+    const auto window = static_cast<WinHandle>(wParam);
+    if (PassesListingRules(window)) HideWindowToTray(window, Handle());
 }
 
 void TFrmOxmereMain::HelpTopic1Click() {
@@ -315,6 +350,9 @@ void TFrmOxmereMain::FormShow() {
     BtnSetHideKey.SetEnabled(false);
     BtnSetAppMenuKey.SetEnabled(false);
     BtnSetTrayHotkey.SetEnabled(false);
+    // Opening the settings is what a user does when right-clicks stopped working: the option
+    // is read again, and a hook the system took away comes back.
+    ApplyMinimizeButtonHook();
 }
 
 void TFrmOxmereMain::WMHotKey(std::int64_t lParam) {

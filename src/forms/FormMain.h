@@ -53,6 +53,9 @@ public:
     ui::TCheckBox chkDisplayIconInSystemTray{"chkDisplayIconInSystemTray"};
     ui::TCheckBox chkAutoStart{"chkAutoStart"};
     ui::TCheckBox chkExitRestoreWindow{"chkExitRestoreWindow"};
+    ui::TPanel TabSheet3{"TabSheet3"};
+    ui::TGroupBox GroupBox5{"GroupBox5"};
+    ui::TCheckBox chkMinimizeButtonToTray{"chkMinimizeButtonToTray"};
     ui::TPanel Panel2{"Panel2"};
     ui::TButton Button1{"Button1"};
     ui::TStatusBar StatusBar1{"StatusBar1"};
@@ -94,6 +97,13 @@ public:
     void chkAutoStartClick();
     void chkDisplayIconInSystemTrayClick();
     void chkExitRestoreWindowClick();
+    void chkMinimizeButtonToTrayClick();
+    // Hooks afresh while the option is on (a hook the system took away comes back), unhooks
+    // while it is off.
+    void ApplyMinimizeButtonHook();
+    // A right-click on a window's minimise button, swallowed by the hook: hides that window to
+    // a tray icon of its own when the listing rules allow it.
+    void WMMinimizeButtonToTray(std::uint64_t wParam);
     void HelpTopic1Click();
     void Abuot1Click();
 

@@ -2,6 +2,7 @@
 // The set of platform services the program runs on. main() fills it with the Win32
 // implementations; tests fill it with fakes.
 #include "platform/Keyboard.h"
+#include "platform/MouseHook.h"
 #include "platform/Registry.h"
 #include "platform/Services.h"
 #include "platform/WindowTags.h"
@@ -26,6 +27,8 @@ struct Platform {
     IWindowTags* windowTags = nullptr;
     // Optional: without it a window that names no icon of its own is listed without one.
     IFileIcons* fileIcons = nullptr;
+    // Optional: without it a right-click on a minimise button is never taken.
+    IMouseHook* mouseHook = nullptr;
 };
 
 // The services in use. Set once at start (or per test) before any module uses them.

@@ -46,6 +46,13 @@ void TAppSettingsObj::SetExitRestoreWindow(bool value) {
     WriteBoolSetting(ValueExitRestoreWindow, value);
 }
 
+bool TAppSettingsObj::MinimizeButtonToTray() const {
+    return ReadBoolSetting(ValueMinimizeButtonToTray, false);
+}
+void TAppSettingsObj::SetMinimizeButtonToTray(bool value) {
+    WriteBoolSetting(ValueMinimizeButtonToTray, value);
+}
+
 TAppSettingsObj& AppSettings() { return g_appSettings; }
 
 }  // namespace oxm

@@ -42,6 +42,7 @@ inline constexpr char16_t MsgRegSetDataFailed[] = u"Failed to set data for '%s'"
 inline constexpr char16_t ValueSystemTray[] = u"SystemTray";
 inline constexpr char16_t ValueAutoStart[] = u"AutoStart";
 inline constexpr char16_t ValueExitRestoreWindow[] = u"ExitRestoreWindow";
+inline constexpr char16_t ValueMinimizeButtonToTray[] = u"MinimizeButtonToTray";
 
 // One global hotkey. The numeric fields stay 0 until the row's first successful
 // registration; only the registration changes them.
@@ -65,7 +66,7 @@ const Text& ProgramPath();
 // Data of the start-with-Windows entry: "<ProgramPath()>" /startMin
 Text RunAtStartupData();
 
-// The three options, bound to the registry without a cache: every read and write goes to
+// The options, bound to the registry without a cache: every read and write goes to
 // the registry at that moment, and failures travel to the caller as AppError.
 class TAppSettingsObj {
 public:
@@ -76,6 +77,9 @@ public:
     void SetAutoStart(bool value);
     bool ExitRestoreWindow() const;
     void SetExitRestoreWindow(bool value);
+    // A right-click on a window's minimise button hides it to a tray icon of its own.
+    bool MinimizeButtonToTray() const;
+    void SetMinimizeButtonToTray(bool value);
 };
 
 // The single instance. It holds no data, so it exists from before any code runs.

@@ -93,6 +93,8 @@ public:
     // Setting the state, from code or from a click, fires OnClick when it changes.
     void SetChecked(bool c);
     std::function<void()> OnClick;
+    // A caption longer than the box's width goes on over more lines.
+    bool WordWrap = false;
 
 private:
     bool checked_ = false;

@@ -6,6 +6,7 @@
 
 #include "platform/Platform.h"
 #include "platform/Services.h"
+#include "windows/WindowTrayIcons.h"
 
 namespace oxm {
 
@@ -174,6 +175,10 @@ std::unique_ptr<TQvWindow> TakeBackRecord(WinHandle window) {
 }
 }  // namespace
 
+bool PassesListingRules(WinHandle window) {
+    return BuildRecord(window, ListingPass::Now(), true)->Handle != 0;
+}
+
 IconHandle QueryWindowIcon(WinHandle window) {
     auto& in = *Sys().inspector;
     // A thread that missed one request will miss the next ones too: ask it no more, so a hung
@@ -317,7 +322,7 @@ void HideWindowToTray(WinHandle window, WinHandle owner) {
     r.icon = QueryWindowIcon(window);
     r.callbackMessage = WM_WINDOWTRAYICON;
     r.tip = title.substr(0, kTipLength);
-    Sys().notifyIcons->Add(r);
+    RememberWindowTrayIcon(r, Sys().notifyIcons->Add(r));
 }
 
 void RestoreWindowFromTray(WinHandle window, WinHandle owner) {
@@ -326,6 +331,7 @@ void RestoreWindowFromTray(WinHandle window, WinHandle owner) {
     r.owner = owner;
     r.id = window;
     Sys().notifyIcons->Delete(r);
+    ForgetWindowTrayIcon(owner, window);
 }
 
 void HandleWindowTrayIcon(WinHandle owner, std::uint64_t wParam, std::int64_t lParam) {

@@ -51,6 +51,8 @@ std::unique_ptr<TQvWindow> BuildWindowRecord(WinHandle window);
 // The window's own icons first, then the small icon of its program's file.
 IconHandle QueryWindowIcon(WinHandle window);
 // Records of VisibleWindows come with their icons deferred.
+// BuildWindowRecord's rules alone: the window is not asked for its icon.
+bool PassesListingRules(WinHandle window);
 void RefreshVisibleWindows();
 
 // The program-file icons, one per program path, loaded on first need and kept for the life

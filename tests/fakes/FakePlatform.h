@@ -15,6 +15,7 @@ struct FakePlatform {
     FakeHotkeys hotkeys;
     FakeShell shell;
     FakeSingleInstance singleInstance;
+    FakeMouseHook mouseHook;
     FakeWindowTags windowTags{desktop};
 
     FakePlatform() { Install(); }
@@ -37,6 +38,7 @@ struct FakePlatform {
         p.keyboard = &keyboard;
         p.windowTags = &windowTags;
         p.fileIcons = &desktop;
+        p.mouseHook = &mouseHook;
         SetPlatform(p);
     }
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Keyboard.h"
+#include "platform/MouseHook.h"
 #include "platform/Registry.h"
 #include "platform/Services.h"
 
@@ -103,6 +104,23 @@ public:
     bool CreateMutexAlreadyExists(const Text& name) override;
     std::set<Text> existing;
     std::vector<Text> created;
+};
+
+// Installed or not, and how often it was hooked afresh.
+class FakeMouseHook : public IMouseHook {
+public:
+    void Install(WinHandle o) override {
+        ++installs;
+        installed = true;
+        owner = o;
+    }
+    void Uninstall() override {
+        ++uninstalls;
+        installed = false;
+    }
+    bool installed = false;
+    WinHandle owner = 0;
+    int installs = 0, uninstalls = 0;
 };
 
 }  // namespace oxm::fake

@@ -6,6 +6,7 @@
 
 #include "fakes/FakePlatform.h"
 #include "windows/MyWindowsAPI.h"
+#include "windows/WindowTrayIcons.h"
 
 namespace oxm::test {
 
@@ -20,6 +21,7 @@ protected:
         VisibleWindows.Clear();
         HiddenWindows.Clear();
         FreeProgramIcons();
+        RemoveAllWindowTrayIcons();
     }
     static std::vector<WinHandle> Handles(const TWindowsList& list) {
         std::vector<WinHandle> out;

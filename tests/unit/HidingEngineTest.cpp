@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "DesktopFixture.h"
+#include "windows/WindowTrayIcons.h"
 
 namespace oxm {
 namespace {
@@ -298,6 +299,66 @@ TEST_F(Engine, RestoreAllLeavesPerWindowIconsAlone) {
     RestoreAllHiddenWindows();
     EXPECT_TRUE(desk.Get(w).visible);
     EXPECT_TRUE(fp.notifyIcons.Has(kOwner, w));
+}
+
+// What a new taskbar is shown: every icon still in use, as it was added.
+TEST_F(Engine, NewTaskbarGetsBackEveryWindowIconStillInUse) {
+    WinHandle a = desk.AddApp(u"A", 0x10), b = desk.AddApp(Text(200, u'b'), 0x20), c = desk.AddApp(u"C");
+    for (WinHandle w : {a, b, c}) HideWindowToTray(w, kOwner);
+    const auto before = fp.notifyIcons.icons;
+    ASSERT_EQ(before.size(), 3u);
+
+    fp.notifyIcons.icons.clear();  // the shell restarted
+    AddWindowTrayIconsAgain();
+    ASSERT_EQ(fp.notifyIcons.icons.size(), 3u);
+    for (const auto& [key, r] : before) {
+        SCOPED_TRACE(key.second);
+        const NotifyIconRecord& again = fp.notifyIcons.icons.at(key);
+        EXPECT_EQ(again.icon, r.icon);
+        EXPECT_EQ(again.tip, r.tip);
+        EXPECT_EQ(again.flags, r.flags);
+        EXPECT_EQ(again.callbackMessage, r.callbackMessage);
+        EXPECT_EQ(again.cbSize, r.cbSize);
+    }
+
+    // Used after its window went away: only the record and the icon go.
+    desk.Destroy(b);
+    HandleWindowTrayIcon(kOwner, b, kWM_RBUTTONUP);
+    EXPECT_EQ(Hidden(), (std::vector<WinHandle>{a, c}));
+    RestoreWindowFromTray(a, kOwner);  // shown from the menu
+    fp.notifyIcons.icons.clear();
+    AddWindowTrayIconsAgain();
+    EXPECT_EQ(fp.notifyIcons.icons.size(), 1u);
+    EXPECT_TRUE(fp.notifyIcons.Has(kOwner, c));
+    EXPECT_FALSE(desk.Get(c).visible);
+
+    RemoveAllWindowTrayIcons();
+    EXPECT_TRUE(fp.notifyIcons.icons.empty());
+    AddWindowTrayIconsAgain();
+    EXPECT_TRUE(fp.notifyIcons.icons.empty()) << "removed icons are forgotten";
+}
+
+TEST_F(Engine, IconAddedTwiceComesBackAsFirstShownAndARefusedOneWithTheNextTaskbar) {
+    WinHandle w = desk.AddApp(u"First title", 0x10);
+    HideWindowToTray(w, kOwner);
+    desk.Get(w).visible = true;  // its program showed it again, renamed, with another icon
+    desk.Get(w).title = u"Second title";
+    desk.Get(w).iconSmall2 = 0x30;
+    HideWindowToTray(w, kOwner);  // refused: the first icon stays
+    ASSERT_EQ(WindowTrayIcons().size(), 1u);
+    fp.notifyIcons.icons.clear();
+    AddWindowTrayIconsAgain();
+    EXPECT_EQ(fp.notifyIcons.icons.at({kOwner, w}).tip, u"First title");
+    EXPECT_EQ(fp.notifyIcons.icons.at({kOwner, w}).icon, 0x10u);
+
+    // No taskbar at the moment of hiding: the icon appears with the next one.
+    WinHandle late = desk.AddApp(u"Late");
+    fp.notifyIcons.icons[{kOwner, late}] = {};  // stands for any refusal
+    HideWindowToTray(late, kOwner);
+    fp.notifyIcons.icons.clear();
+    AddWindowTrayIconsAgain();
+    ASSERT_TRUE(fp.notifyIcons.Has(kOwner, late));
+    EXPECT_EQ(fp.notifyIcons.icons.at({kOwner, late}).tip, u"Late");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "settings/uGlobal.h"
 #include "ui/Application.h"
 #include "windows/MyWindowsAPI.h"
+#include "windows/WindowTrayIcons.h"
 
 namespace oxm::fake {
 inline void PrintTo(const FakeRegistry::Change& c, std::ostream* os) {
@@ -105,6 +106,7 @@ inline void ResetGlobals() {
     VisibleWindows.Clear();
     HiddenWindows.Clear();
     FreeProgramIcons();
+    RemoveAllWindowTrayIcons();
     SetApplicationWindow(0);
     SetProgramPath({});
     auto& app = ui::Application();

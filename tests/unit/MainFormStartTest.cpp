@@ -16,7 +16,7 @@ TEST_F(MainFormTest, FirstStartStoresOptionsRegistersDefaultsAndShowsEverything)
     const std::vector<Change> expected = {
         // the options, each read and stored back
         {'W', key, u"SystemTray"}, {'W', run, AppName}, {'W', key, u"AutoStart"},
-        {'W', key, u"ExitRestoreWindow"},
+        {'W', key, u"ExitRestoreWindow"}, {'W', key, u"MinimizeButtonToTray"},
         // the hotkey texts, after each registration
         {'W', key, u"keyHideWindow"}, {'W', key, u"keyPutToTray"}, {'W', key, u"keyAppMenu"},
         // each box turns from unchecked to checked and stores its option once more
@@ -26,6 +26,9 @@ TEST_F(MainFormTest, FirstStartStoresOptionsRegistersDefaultsAndShowsEverything)
     EXPECT_EQ(fp.registry.changes, expected);
     for (const char16_t* name : {u"SystemTray", u"AutoStart", u"ExitRestoreWindow"})
         EXPECT_EQ(Option(name), 1u) << Narrow(name);
+    EXPECT_EQ(Option(u"MinimizeButtonToTray"), 0u);
+    EXPECT_FALSE(form->chkMinimizeButtonToTray.Checked());
+    EXPECT_EQ(fp.mouseHook.installs, 0) << "no hook while the option is off";
     EXPECT_EQ(RunEntry(), u"\"C:\\Tools\\Oxmere\\Oxmere.exe\" /startMin");
 
     struct Row {
@@ -302,7 +305,8 @@ TEST_F(MainFormTest, BothExitCommandsRestoreHiddenWindowsOnlyWhenTheOptionSaysSo
             EXPECT_EQ(desk.Get(plain).visible, restore != 0);
             EXPECT_EQ(desk.Get(tray).visible, restore != 0);
             EXPECT_EQ(HiddenWindows.Count(), restore ? 0 : 2);
-            EXPECT_TRUE(fp.notifyIcons.Has(formPeer.handle, tray)) << "exit leaves window icons alone";
+            EXPECT_FALSE(fp.notifyIcons.Has(formPeer.handle, tray)) << "exit removes window icons";
+            EXPECT_TRUE(WindowTrayIcons().empty());
         }
     }
 }
@@ -317,6 +321,15 @@ TEST_F(MainFormTest, ExitStillEndsWhenReadingTheOptionFails) {
     }
     EXPECT_EQ(message, u"Invalid data type for 'ExitRestoreWindow'");
     EXPECT_EQ(app.quits, 1);
+}
+
+TEST_F(MainFormTest, ExitRemovesWindowIconsEvenWhenReadingTheOptionFails) {
+    WinHandle w = desk.AddApp(u"Tray");
+    HideWindowToTray(w, formPeer.handle);
+    fp.registry.Put(kKey, u"ExitRestoreWindow", RegValue{kREG_BINARY, {1, 0, 0, 0}});
+    EXPECT_THROW(form->Exit1Click(), AppError);
+    EXPECT_FALSE(fp.notifyIcons.Has(formPeer.handle, w));
+    EXPECT_FALSE(desk.Get(w).visible) << "nothing else changes";
 }
 
 TEST_F(MainFormTest, SessionEndHidesTheFormAgreesAndEndsWithoutRestoring) {

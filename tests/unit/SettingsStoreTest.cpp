@@ -64,6 +64,7 @@ TEST_F(SettingsStoreTest, MissingOptionsReadTrueAndCreateTheKey) {
     EXPECT_TRUE(AppSettings().SystemTray());
     EXPECT_TRUE(AppSettings().AutoStart());
     EXPECT_TRUE(AppSettings().ExitRestoreWindow());
+    EXPECT_FALSE(AppSettings().MinimizeButtonToTray()) << "the one option that starts off";
     EXPECT_TRUE(reg.HasKey(kKey));
     EXPECT_TRUE(reg.keys[fake::FakeRegistry::Normalise(kKey)].empty());
     EXPECT_FALSE(ReadBoolSetting(u"Other", false));
@@ -100,6 +101,9 @@ TEST_F(SettingsStoreTest, BooleanOfWrongTypeOrSizeIsAnError) {
     reg.Put(kKey, u"ExitRestoreWindow", {kREG_DWORD, {1, 0, 0, 0, 0, 0, 0, 0}});
     EXPECT_EQ(ErrorOf([] { AppSettings().ExitRestoreWindow(); }),
               "Failed to get data for 'ExitRestoreWindow'");
+    reg.Put(kKey, u"MinimizeButtonToTray", {kREG_SZ, {u'1', 0}});
+    EXPECT_EQ(ErrorOf([] { AppSettings().MinimizeButtonToTray(); }),
+              "Invalid data type for 'MinimizeButtonToTray'");
     reg.Put(kKey, u"Q", {kREG_QWORD, {1, 0, 0, 0, 0, 0, 0, 0}});
     EXPECT_EQ(ErrorOf([] { ReadBoolSetting(u"Q", true); }), "Failed to get data for 'Q'");
 }
@@ -166,6 +170,8 @@ TEST_F(SettingsStoreTest, RefusedWritesAreErrors) {
               "Failed to set data for 'SystemTray'");
     EXPECT_EQ(ErrorOf([] { WriteShortCutText(0x73, u"keyHideWindow"); }),
               "Failed to set data for 'keyHideWindow'");
+    EXPECT_EQ(ErrorOf([] { AppSettings().SetMinimizeButtonToTray(true); }),
+              "Failed to set data for 'MinimizeButtonToTray'");
     // The Run entry fails first, so the option is left alone.
     reg.refuseWrites = false;
     reg.PutDword(kKey, u"AutoStart", 0);

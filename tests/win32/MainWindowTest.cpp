@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <functional>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "ui/Application.h"
 #include "ui/win32/Win32Ui.h"
 #include "windows/MyWindowsAPI.h"
+#include "windows/WindowTrayIcons.h"
 
 namespace oxm::win32 {
 namespace {
@@ -304,6 +306,7 @@ protected:
     }
 
     void TearDown() override {
+        RemoveAllWindowTrayIcons();
         // The tray icon's peer belongs to the application window and points into the form.
         window_.reset();
         ui::Application().Peer = nullptr;
@@ -490,6 +493,37 @@ TEST_F(MainWindowTest, IconComesBackWithANewTaskbarOnlyWhileItIsWanted) {
     EXPECT_FALSE(TrayIconThere(app));
 }
 
+TEST_F(MainWindowTest, TaskbarCreatedBroadcastBringsBackTheIconOfEveryWindowHiddenToTheTray) {
+    std::vector<HWND> hidden = {Target(L"Tray one"), Target(L"Tray two"), Target(L"Tray three")};
+    for (HWND w : hidden) HideWindowToTray(FromHwnd(w), FromHwnd(Main()));
+    auto there = [&](HWND w) {
+        NOTIFYICONDATAW nid{};
+        nid.cbSize = NOTIFYICONDATAW_V2_SIZE;
+        nid.hWnd = Main();
+        nid.uID = static_cast<UINT>(FromHwnd(w));
+        return Shell_NotifyIconW(NIM_MODIFY, &nid) != FALSE;
+    };
+    // A new taskbar knows none of them.
+    for (HWND w : hidden) {
+        ASSERT_TRUE(there(w));
+        NOTIFYICONDATAW nid{};
+        nid.cbSize = NOTIFYICONDATAW_V2_SIZE;
+        nid.hWnd = Main();
+        nid.uID = static_cast<UINT>(FromHwnd(w));
+        ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &nid));
+        ASSERT_FALSE(there(w));
+    }
+    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return there(hidden[0]) && there(hidden[1]) && there(hidden[2]); }));
+    // Each one still shows its own window again.
+    SendMessageW(Main(), WM_WINDOWTRAYICON, reinterpret_cast<WPARAM>(hidden[1]), WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(hidden[1]) != FALSE; }));
+    EXPECT_FALSE(there(hidden[1]));
+    EXPECT_FALSE(IsWindowVisible(hidden[0]) || IsWindowVisible(hidden[2]));
+    RemoveAllWindowTrayIcons();
+    EXPECT_FALSE(there(hidden[0]) || there(hidden[2]));
+}
+
 // ---- the options page -----------------------------------------------------------------------
 
 TEST_F(MainWindowTest, UncheckingRestoreOnExitAsksAndOnlyYesStoresIt) {
@@ -532,6 +566,74 @@ TEST_F(MainWindowTest, TrayIconCannotBeSwitchedOffWhileTheMenuEditorIsEmpty) {
     EXPECT_TRUE(Checked(form_->chkDisplayIconInSystemTray));
     EXPECT_EQ(StoredDword(L"SystemTray"), 1u);
     EXPECT_TRUE(TrayIconThere(app_->Hwnd()));
+}
+
+TEST_F(MainWindowTest, MorePageIsReachedAndUsedFromTheKeyboard) {
+    RECT before;
+    window_->ShowForm();
+    GetClientRect(Main(), &before);
+    HWND tab = Control(form_->PageControl1);
+    HWND box = Control(form_->chkMinimizeButtonToTray);
+    ASSERT_EQ(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0), 3);
+    wchar_t caption[32] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = caption;
+    item.cchTextMax = 32;
+    SendMessageW(tab, TCM_GETITEMW, 2, reinterpret_cast<LPARAM>(&item));
+    EXPECT_STREQ(caption, L"More");
+    EXPECT_FALSE(IsWindowVisible(box));
+
+    // Whether Tab from the tabs comes to a control: the Advanced page's boxes and this page's
+    // box must be reached alike.
+    auto reachedByTab = [&](HWND target) {
+        int n = 0;
+        for (HWND w = GetNextDlgTabItem(Main(), tab, FALSE); w && w != tab && n < 30;
+             w = GetNextDlgTabItem(Main(), w, FALSE), ++n)
+            if (w == target) return true;
+        return false;
+    };
+    // Arrow keys on the tabs: Advanced, then More.
+    SetFocus(tab);
+    SendMessageW(tab, WM_KEYDOWN, VK_RIGHT, 1);
+    SendMessageW(tab, WM_KEYUP, VK_RIGHT, 0xC0000001);
+    Pump();
+    ASSERT_EQ(form_->PageControl1.ActivePage, 1);
+    const bool advancedReached = reachedByTab(Control(form_->chkExitRestoreWindow));
+    SendMessageW(tab, WM_KEYDOWN, VK_RIGHT, 1);
+    SendMessageW(tab, WM_KEYUP, VK_RIGHT, 0xC0000001);
+    Pump();
+    EXPECT_EQ(form_->PageControl1.ActivePage, 2);
+    EXPECT_TRUE(IsWindowVisible(box));
+    EXPECT_FALSE(IsWindowVisible(Control(form_->chkExitRestoreWindow)));
+    EXPECT_FALSE(IsWindowVisible(Control(form_->hkHideWindow)));
+    EXPECT_EQ(reachedByTab(box), advancedReached);
+    EXPECT_FALSE(reachedByTab(Control(form_->chkExitRestoreWindow))) << "a hidden page is skipped";
+    EXPECT_TRUE(GetWindowLongPtrW(box, GWL_STYLE) & WS_TABSTOP);
+    EXPECT_EQ(GetParent(GetParent(box)), tab) << "on a page of the tabs, as the other pages are";
+    EXPECT_EQ(GetParent(GetParent(Control(form_->chkExitRestoreWindow))), tab);
+
+    // Space switches it, as a click does, and the choice is stored at once.
+    SetFocus(box);
+    SendMessageW(box, WM_KEYDOWN, VK_SPACE, 1);
+    SendMessageW(box, WM_KEYUP, VK_SPACE, 0xC0000001);
+    EXPECT_TRUE(Checked(form_->chkMinimizeButtonToTray));
+    EXPECT_EQ(StoredDword(L"MinimizeButtonToTray"), 1u);
+    SendMessageW(box, BM_CLICK, 0, 0);
+    EXPECT_FALSE(Checked(form_->chkMinimizeButtonToTray));
+    EXPECT_EQ(StoredDword(L"MinimizeButtonToTray"), 0u);
+
+    // The caption, on two lines, fits inside its group box, and the window keeps its size.
+    RECT boxRect, groupRect, after;
+    GetWindowRect(box, &boxRect);
+    GetWindowRect(Control(form_->GroupBox5), &groupRect);
+    EXPECT_LE(boxRect.right, groupRect.right);
+    EXPECT_LE(boxRect.bottom, groupRect.bottom);
+    EXPECT_TRUE(GetWindowLongPtrW(box, GWL_STYLE) & BS_MULTILINE);
+    EXPECT_FALSE(GetWindowLongPtrW(Control(form_->chkExitRestoreWindow), GWL_STYLE) & BS_MULTILINE);
+    GetClientRect(Main(), &after);
+    EXPECT_EQ(after.right, before.right);
+    EXPECT_EQ(after.bottom, before.bottom);
 }
 
 // ---- hotkey assignment ----------------------------------------------------------------------

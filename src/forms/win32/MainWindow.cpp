@@ -6,8 +6,10 @@
 #include <functional>
 
 #include "forms/win32/AboutBox.h"
+#include "platform/MouseHook.h"
 #include "platform/win32/Convert.h"
 #include "windows/MyWindowsAPI.h"
+#include "windows/WindowTrayIcons.h"
 
 namespace oxm::win32 {
 
@@ -152,8 +154,9 @@ void MainWindow::CreateControls() {
             // No modifier, or Shift alone, is replaced by the key alone.
             SendMessageW(w, HKM_SETRULES, HKCOMB_NONE | HKCOMB_S, MAKELPARAM(0, 0));
         } else if (Is<ui::TCheckBox>(c)) {
-            w = CreateWindowExW(0, L"BUTTON", W(c->Caption()), child | WS_TABSTOP | BS_CHECKBOX, 0, 0,
-                                0, 0, parentWindow, nullptr, app_.Instance(), nullptr);
+            const DWORD wrap = static_cast<const ui::TCheckBox*>(c)->WordWrap ? BS_MULTILINE : 0;
+            w = CreateWindowExW(0, L"BUTTON", W(c->Caption()), child | WS_TABSTOP | BS_CHECKBOX | wrap, 0,
+                                0, 0, 0, parentWindow, nullptr, app_.Instance(), nullptr);
         } else if (Is<ui::TButton>(c)) {
             w = CreateWindowExW(0, L"BUTTON", W(c->Caption()), child | WS_TABSTOP | BS_PUSHBUTTON, 0,
                                 0, 0, 0, parentWindow, nullptr, app_.Instance(), nullptr);
@@ -482,6 +485,16 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         default:
             if (msg == WM_WINDOWTRAYICON) {
                 form_.WMWindowTrayIcon(static_cast<std::uint64_t>(wp), static_cast<std::int64_t>(lp));
+                return 0;
+            }
+            if (msg == WM_MINIMIZEBUTTONTOTRAY) {
+                form_.WMMinimizeButtonToTray(static_cast<std::uint64_t>(wp));
+                return 0;
+            }
+            // The per-window icons are this window's: a new taskbar gets them back from here.
+            if (static const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+                msg == taskbarCreated && taskbarCreated != 0) {
+                AddWindowTrayIconsAgain();
                 return 0;
             }
             break;

@@ -1,0 +1,162 @@
+#include "platform/win32/Win32MouseHook.h"
+
+#include <dwmapi.h>
+
+#include <utility>
+
+namespace oxm::win32 {
+
+namespace {
+thread_local Win32MouseHook* t_hook = nullptr;
+
+// DwmGetWindowAttribute, loaded when a hook is first installed: most runs never hook, and the
+// DLL is not worth loading for them.
+using DwmGetWindowAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, PVOID, DWORD);
+std::atomic<DwmGetWindowAttributeFn> g_dwmGetWindowAttribute{nullptr};
+
+void LoadDwm() {
+    if (g_dwmGetWindowAttribute.load()) return;
+    if (HMODULE dwm = LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32))
+        g_dwmGetWindowAttribute = reinterpret_cast<DwmGetWindowAttributeFn>(
+            reinterpret_cast<void*>(GetProcAddress(dwm, "DwmGetWindowAttribute")));
+}
+
+Rect ToRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+long long Ticks() {
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return t.QuadPart;
+}
+}  // namespace
+
+std::optional<CaptionInfo> ReadCaption(HWND window) {
+    CaptionInfo c;
+    RECT wr;
+    TITLEBARINFO tbi{};
+    tbi.cbSize = sizeof(tbi);
+    if (!GetWindowRect(window, &wr) || !GetTitleBarInfo(window, &tbi)) return std::nullopt;
+    c.window = ToRect(wr);
+    c.titleBar = ToRect(tbi.rcTitleBar);
+    for (std::size_t i = 0; i < c.states.size(); ++i) c.states[i] = tbi.rgstate[i];
+    // Relative to the window rectangle; the call fails where the window manager does not know
+    // it (Wine), and the caption-button metrics take over.
+    RECT bounds{};
+    if (auto dwm = g_dwmGetWindowAttribute.load();
+        dwm && SUCCEEDED(dwm(window, DWMWA_CAPTION_BUTTON_BOUNDS, &bounds, sizeof(bounds))))
+        c.buttonBounds = ToRect(bounds);
+    UINT dpi = GetDpiForWindow(window);
+    if (dpi == 0) dpi = 96;
+    c.buttonWidth = GetSystemMetricsForDpi(SM_CXSIZE, dpi);
+    c.buttonHeight = GetSystemMetricsForDpi(SM_CYSIZE, dpi);
+    return c;
+}
+
+HWND MinimizeButtonUnder(POINT pt) {
+    // The window the system would give the click to, and its top-level window. Neither call
+    // asks another program anything.
+    HWND at = WindowFromPoint(pt);
+    HWND root = at ? GetAncestor(at, GA_ROOT) : nullptr;
+    if (!root || !IsWindowVisible(root) || GetWindow(root, GW_OWNER)) return nullptr;
+    wchar_t title[2];
+    if (InternalGetWindowText(root, title, 2) <= 0) return nullptr;
+    const auto caption = ReadCaption(root);
+    if (!caption || !IsOnMinimizeButton(*caption, {pt.x, pt.y})) return nullptr;
+    return root;
+}
+
+Win32MouseHook::~Win32MouseHook() { Uninstall(); }
+
+void Win32MouseHook::Install(WinHandle owner) {
+    Uninstall();
+    LoadDwm();
+    owner_ = reinterpret_cast<HWND>(static_cast<INT_PTR>(static_cast<INT32>(owner)));
+    pressed_ = nullptr;
+    longestTicks_ = 0;
+    totalTicks_ = 0;
+    seen_ = 0;
+    swallowed_ = 0;
+    ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!ready_) return;
+    thread_ = CreateThread(nullptr, 0, &Win32MouseHook::ThreadMain, this, 0, &threadId_);
+    // Our own thread, which only hooks and says so: it cannot keep us waiting.
+    if (thread_) WaitForSingleObject(ready_, INFINITE);
+    CloseHandle(std::exchange(ready_, nullptr));
+}
+
+void Win32MouseHook::Uninstall() {
+    if (!thread_) return;
+    PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(std::exchange(thread_, nullptr));
+    threadId_ = 0;
+    hooked_ = false;
+}
+
+namespace {
+double Microseconds(long long ticks) {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<double>(ticks) * 1e6 / static_cast<double>(f.QuadPart);
+}
+}  // namespace
+
+double Win32MouseHook::LongestMicroseconds() const { return Microseconds(longestTicks_.load()); }
+double Win32MouseHook::TotalMicroseconds() const { return Microseconds(totalTicks_.load()); }
+
+DWORD WINAPI Win32MouseHook::ThreadMain(void* p) {
+    auto* self = static_cast<Win32MouseHook*>(p);
+    t_hook = self;
+    MSG msg;
+    // The queue exists before Install returns, so the quit posted by Uninstall is never lost.
+    PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+    // Above the rest of the session: a hook that misses the system's time limit is dropped.
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
+    HHOOK hook = SetWindowsHookExW(WH_MOUSE_LL, &Win32MouseHook::Procedure, GetModuleHandleW(nullptr), 0);
+    self->hooked_ = hook != nullptr;
+    SetEvent(self->ready_);
+    if (!hook) return 0;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    }
+    UnhookWindowsHookEx(hook);
+    return 0;
+}
+
+LRESULT CALLBACK Win32MouseHook::Procedure(int code, WPARAM wp, LPARAM lp) {
+    Win32MouseHook* self = t_hook;
+    if (code == HC_ACTION && self) {
+        const long long start = Ticks();
+        const bool swallow = self->OnMouse(wp, *reinterpret_cast<const MSLLHOOKSTRUCT*>(lp));
+        const long long took = Ticks() - start;
+        long long longest = self->longestTicks_.load();
+        while (took > longest && !self->longestTicks_.compare_exchange_weak(longest, took)) {
+        }
+        self->totalTicks_ += took;
+        ++self->seen_;
+        if (swallow) {
+            ++self->swallowed_;
+            return 1;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+// Returns at once: it asks the window manager where things are, and posts; it never sends to
+// another program and never waits.
+bool Win32MouseHook::OnMouse(WPARAM message, const MSLLHOOKSTRUCT& info) noexcept {
+    if (message == WM_RBUTTONDOWN) {
+        pressed_ = MinimizeButtonUnder(info.pt);
+        return pressed_ != nullptr;
+    }
+    if (message == WM_RBUTTONUP && pressed_) {
+        // Released elsewhere: the release goes on. No program saw the press, so none is left
+        // holding the button; the one under the pointer sees a lone release.
+        HWND pressed = std::exchange(pressed_, nullptr);
+        if (MinimizeButtonUnder(info.pt) != pressed) return false;
+        PostMessageW(owner_, WM_MINIMIZEBUTTONTOTRAY, reinterpret_cast<WPARAM>(pressed), 0);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace oxm::win32

@@ -1,0 +1,60 @@
+#pragma once
+// The low-level mouse hook that takes right-clicks on minimise buttons. It runs on a thread of
+// its own that does nothing else, so the system never waits for it while the program's
+// window thread is busy (a bounded wait on a hung window, a long menu rebuild): every mouse
+// event of the session passes through this procedure.
+#include <windows.h>
+
+#include <atomic>
+#include <optional>
+
+#include "platform/MouseHook.h"
+#include "windows/CaptionButtons.h"
+
+namespace oxm::win32 {
+
+class Win32MouseHook : public IMouseHook {
+public:
+    Win32MouseHook() = default;
+    ~Win32MouseHook() override;
+    Win32MouseHook(const Win32MouseHook&) = delete;
+    Win32MouseHook& operator=(const Win32MouseHook&) = delete;
+
+    void Install(WinHandle owner) override;
+    void Uninstall() override;
+    bool Installed() const { return hooked_; }
+
+    // Since the last Install: the longest time one call of the procedure took, and how many
+    // events it saw and swallowed.
+    double LongestMicroseconds() const;
+    double TotalMicroseconds() const;
+    unsigned Seen() const { return seen_.load(); }
+    unsigned Swallowed() const { return swallowed_.load(); }
+
+private:
+    static DWORD WINAPI ThreadMain(void* self);
+    static LRESULT CALLBACK Procedure(int code, WPARAM wp, LPARAM lp);
+    bool OnMouse(WPARAM message, const MSLLHOOKSTRUCT& info) noexcept;
+
+    HWND owner_ = nullptr;
+    HANDLE thread_ = nullptr;
+    DWORD threadId_ = 0;
+    HANDLE ready_ = nullptr;
+    bool hooked_ = false;
+    // The window whose minimise button took the last right-button press; hook thread only.
+    HWND pressed_ = nullptr;
+    std::atomic<long long> longestTicks_{0};
+    std::atomic<long long> totalTicks_{0};
+    std::atomic<unsigned> seen_{0};
+    std::atomic<unsigned> swallowed_{0};
+};
+
+// What the window manager says about a window's caption; nothing for a window that is gone.
+// Sends nothing to the window.
+std::optional<CaptionInfo> ReadCaption(HWND window);
+// The top-level window whose minimise button is at the screen point, when that window passes
+// the listing rules that the window manager alone can answer (shown, unowned, titled); null
+// otherwise. Sends nothing to any window.
+HWND MinimizeButtonUnder(POINT pt);
+
+}  // namespace oxm::win32
