@@ -27,6 +27,11 @@ protected:
             if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX) boxes.push_back(b);
         }
         assign = ByTop(assign);
+        // The Advanced page's boxes: those on the same page as its first one.
+        HWND page = nullptr;
+        for (HWND b : boxes)
+            if (WindowText(b) == L"Display icon in system tray") page = GetParent(b);
+        std::erase_if(boxes, [&](HWND b) { return GetParent(b) != page; });
         boxes = ByTop(boxes);
         ASSERT_EQ(assign.size(), 3u);
         ASSERT_EQ(boxes.size(), 3u);

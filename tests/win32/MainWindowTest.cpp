@@ -610,8 +610,9 @@ TEST_F(MainWindowTest, MorePageIsReachedAndUsedFromTheKeyboard) {
     EXPECT_EQ(reachedByTab(box), advancedReached);
     EXPECT_FALSE(reachedByTab(Control(form_->chkExitRestoreWindow))) << "a hidden page is skipped";
     EXPECT_TRUE(GetWindowLongPtrW(box, GWL_STYLE) & WS_TABSTOP);
-    EXPECT_EQ(GetParent(GetParent(box)), tab) << "on a page of the tabs, as the other pages are";
-    EXPECT_EQ(GetParent(GetParent(Control(form_->chkExitRestoreWindow))), tab);
+    // On a page laid over the tabs, as the other pages are.
+    EXPECT_EQ(GetParent(GetParent(box)), GetParent(tab));
+    EXPECT_EQ(GetParent(GetParent(Control(form_->chkExitRestoreWindow))), GetParent(tab));
 
     // Space switches it, as a click does, and the choice is stored at once.
     SetFocus(box);
