@@ -4,16 +4,25 @@
 # private Xvfb, prints a results table and writes it to build/bench-results.md.
 #
 #   scripts/bench.sh
-#   OXM_BENCH_RUNS=7          start/idle runs per program, the floor and Oxmere alternating
+#   OXM_BENCH_QUICK=1         start to ready and idle memory only: 5 runs each, idle CPU counted
+#                             over 3 s; about 3 minutes after the build (the loop for footprint
+#                             work). Same as OXM_BENCH_ONLY=start OXM_BENCH_RUNS=5 OXM_BENCH_IDLE_S=3
+#   OXM_BENCH_RUNS=7          runs per program (start, breakdown), the programs alternating
+#   OXM_BENCH_IDLE_S=10       seconds over which idle CPU time and wake-ups are counted
+#   OXM_BENCH_COMPARE=path    another build of Oxmere.exe, measured in the same rounds
 #   OXM_BENCH_SKIP_FUZZ=1     skip the 10,000,000-input fuzz drill (a few minutes)
-#   OXM_BENCH_ONLY="start menu hung hotkey drills fuzz"   run only these sections
+#   OXM_BENCH_ONLY="start breakdown menu hung hotkey drills fuzz"   run only these sections
 #   OXM_BENCH_DRILLS="hideall f4 registry taskbar hungkill"  and only these drills
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/deps.sh
+if [ "${OXM_BENCH_QUICK:-0}" = 1 ]; then
+  : "${OXM_BENCH_RUNS:=5}" "${OXM_BENCH_IDLE_S:=3}" "${OXM_BENCH_ONLY:=start}"
+fi
 runs=${OXM_BENCH_RUNS:-7}
-only=" ${OXM_BENCH_ONLY:-start menu hung hotkey drills fuzz} "
+idle_s=${OXM_BENCH_IDLE_S:-10}
+only=" ${OXM_BENCH_ONLY:-start breakdown menu hung hotkey drills fuzz} "
 want() { [[ "$only" == *" $1 "* ]]; }
 bdir=build/bench-win64
 results=${OXM_BENCH_RESULTS:-build/bench-results.md}
@@ -50,29 +59,51 @@ ctx_switches() {
     awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ { n += $2 } END { print n + 0 }'
 }
 
+# Starts a program ("floor", "floor-<variant>", "oxmere", "oxmere-<name>"), waits until ready
+# and settled, and prints "pid ready_ms pss_kib" (nothing when it did not get ready). Leaves it
+# running.
+start_settled() {
+  local prog=$1 exe pid ready
+  case $prog in
+    oxmere) exe=Oxmere.exe ;;
+    oxmere-*) exe="Oxmere${prog#oxmere-}.exe" ;;
+    floor) exe=OxmFloor.exe ;;
+    floor-*) exe="OxmFloor${prog#floor-}.exe" ;;
+  esac
+  ready=$(bench ready "$prog" | sed -n 's/^ready_ms=//p')
+  pid=$(pgrep -n -f "[/\\\\]${exe%.exe}\\.exe" || true)
+  if [ -z "$ready" ] || [ -z "$pid" ]; then echo "  $prog did not get ready" >&2; return 0; fi
+  # Idle means after the start has settled: what a tray program is for the rest of the session.
+  sleep 2
+  echo "$pid $ready $(awk '/^Pss:/ { print $2 }' "/proc/$pid/smaps_rollup")"
+}
+# The words of $2 rotated by $1, so that no program always starts first, on a warmer system.
+rotate() { echo $2 | tr ' ' '\n' | awk -v i="$1" '{ a[NR] = $0 } END { for (k = 0; k < NR; k++) print a[(k + i) % NR + 1] }'; }
+
 if want start; then
+  progs="floor oxmere"
+  if [ -n "${OXM_BENCH_COMPARE:-}" ]; then
+    cp "$OXM_BENCH_COMPARE" "$bdir/OxmereCompare.exe"
+    progs="$progs oxmere-Compare"
+  fi
   section "start to ready, idle memory, idle CPU and wake-ups (${runs} runs each, alternating)"
   bench stop oxmere >/dev/null
   for i in $(seq 1 "$runs"); do
-    # Alternate which goes first, so neither always starts on a warmer system.
-    order="floor oxmere"; [ $((i % 2)) = 0 ] && order="oxmere floor"
-    for prog in $order; do
-      if [ "$prog" = floor ]; then pattern='OxmFloor\.exe'; else pattern='Oxmere\.exe'; fi
-      ready=$(bench ready "$prog" | sed -n 's/^ready_ms=//p')
-      pid=$(pgrep -n -f "$pattern" || true)
-      if [ -z "$ready" ] || [ -z "$pid" ]; then echo "  $prog did not get ready" >&2; bench stop "$prog" >/dev/null; continue; fi
-      # Idle means after the start has settled: what a tray program is for the rest of the session.
-      sleep 2
-      pss=$(awk '/^Pss:/ { print $2 }' "/proc/$pid/smaps_rollup")
+    for prog in $(rotate "$i" "$progs"); do
+      line=$(start_settled "$prog")
+      if [ -z "$line" ]; then bench stop "$prog" >/dev/null; continue; fi
+      read -r pid ready pss <<<"$line"
       c0=$(cpu_ms "$pid"); x0=$(ctx_switches "$pid")
-      sleep 10
+      sleep "$idle_s"
       c1=$(cpu_ms "$pid"); x1=$(ctx_switches "$pid")
-      echo "$prog $ready $pss $(awk -v a="$c0" -v b="$c1" 'BEGIN { print b - a }') $((x1 - x0))" >>"$raw/start.txt"
-      echo "  run $i $prog: ready ${ready} ms, PSS ${pss} KiB, idle CPU $(awk -v a="$c0" -v b="$c1" 'BEGIN { print b - a }') ms, ctx switches $((x1 - x0))" >&2
+      cpu=$(awk -v a="$c0" -v b="$c1" 'BEGIN { print b - a }')
+      echo "$prog $ready $pss $cpu $((x1 - x0))" >>"$raw/start.txt"
+      echo "  run $i $prog: ready ${ready} ms, PSS ${pss} KiB, idle CPU ${cpu} ms, ctx switches $((x1 - x0))" >&2
       bench stop "$prog" >/dev/null
     done
   done
-  python3 - "$raw/start.txt" "$bdir/Oxmere.exe" "$bdir/OxmFloor.exe" >>"$rows" <<'EOF'
+  cp "$raw/start.txt" build/bench-start-raw.txt
+  python3 - "$raw/start.txt" "$bdir/Oxmere.exe" "$bdir/OxmFloor.exe" "$idle_s" >>"$rows" <<'EOF'
 import os, statistics, sys
 rows = [l.split() for l in open(sys.argv[1])]
 def col(prog, i):
@@ -80,16 +111,63 @@ def col(prog, i):
 def med(prog, i):
     v = col(prog, i)
     return statistics.median(v) if v else float("nan")
-n = len(col("oxmere", 1))
-r = med("oxmere", 1) / med("floor", 1)
-print(f"| Start to ready (median of {n}): Oxmere / floor | {med('oxmere',1):.0f} / {med('floor',1):.0f} ms = {r:.2f} x | <= 1.2 x | {'met' if r <= 1.2 else 'missed'} |")
-m = med("oxmere", 2) / med("floor", 2)
-print(f"| Idle memory, PSS (median): Oxmere / floor | {med('oxmere',2)/1024:.2f} / {med('floor',2)/1024:.2f} MiB = {m:.3f} x | <= 1.05 x | {'met' if m <= 1.05 else 'missed'} |")
-print(f"| Idle CPU time over 10 s (median): Oxmere / floor | {med('oxmere',3):.0f} / {med('floor',3):.0f} ms | | |")
+def span(prog, i, scale=1.0, f="{:.0f}"):
+    v = col(prog, i)
+    return f.format(min(v) / scale) + " to " + f.format(max(v) / scale) if v else "-"
+# Each round's own ratio (the floor and the program started back to back): their range.
+def pairs(prog, i):
+    r = sorted(a / b for a, b in zip(col(prog, i), col("floor", i)))
+    return f"{r[0]:.2f} to {r[-1]:.2f}" if r else "-"
+for prog, label in (("oxmere", "Oxmere"), ("oxmere-Compare", "compared build")):
+    n = len(col(prog, 1))
+    if not n:
+        continue
+    r = med(prog, 1) / med("floor", 1)
+    print(f"| Start to ready, icon and hotkeys live (median of {n}; range): {label} / floor | "
+          f"{med(prog,1):.0f} ({span(prog,1)}) / {med('floor',1):.0f} ({span('floor',1)}) ms = {r:.2f} x "
+          f"(rounds {pairs(prog,1)}) | <= 1.1 x | {'met' if r <= 1.1 else 'missed'} |")
+    m = med(prog, 2) / med("floor", 2)
+    print(f"| Idle memory, PSS (median; range): {label} / floor | "
+          f"{med(prog,2)/1024:.2f} ({span(prog,2,1024,'{:.2f}')}) / {med('floor',2)/1024:.2f} "
+          f"({span('floor',2,1024,'{:.2f}')}) MiB = {m:.3f} x (rounds {pairs(prog,2)}) | <= 1.05 x | "
+          f"{'met' if m <= 1.05 else 'missed'} |")
+idle = sys.argv[4]
+print(f"| Idle CPU time over {idle} s (median): Oxmere / floor | {med('oxmere',3):.0f} / {med('floor',3):.0f} ms | | |")
 w, wf = med("oxmere", 4), med("floor", 4)
-print(f"| Idle context switches over 10 s, all threads (median): Oxmere / floor | {w:.0f} / {wf:.0f} | 0 | {'met' if w == 0 else 'missed'} |")
+print(f"| Idle context switches over {idle} s, all threads (median): Oxmere / floor | {w:.0f} / {wf:.0f} | 0 | {'met' if w == 0 else 'missed'} |")
 size = os.path.getsize(sys.argv[2])
 print(f"| Oxmere.exe size, stripped (floor: {os.path.getsize(sys.argv[3]) / 1024:.1f} KiB) | {size / 1024:.1f} KiB | <= 256 KiB | {'met' if size <= 256 * 1024 else 'missed'} |")
+EOF
+fi
+
+if want breakdown; then
+  # The floor plus one thing at a time (bench/Floor.cpp): what each costs in idle memory. Each
+  # round starts the floor and every variant once, in a rotated order.
+  variants="ComCtl5 ComCtl6 ComCtlInit6 ImageList6 Window MenuBar TrayMenu Font Cxx Hook Hotkeys"
+  section "idle memory breakdown (${runs} rounds)"
+  progs="floor $(for v in $variants; do printf 'floor-%s ' "$v"; done)"
+  for i in $(seq 1 "$runs"); do
+    for prog in $(rotate "$i" "$progs"); do
+      line=$(start_settled "$prog")
+      [ -n "$line" ] && echo "$prog $line" >>"$raw/breakdown.txt"
+      bench stop "$prog" >/dev/null
+    done
+    echo "  round $i of $runs done" >&2
+  done
+  cp "$raw/breakdown.txt" build/bench-breakdown-raw.txt
+  python3 - "$raw/breakdown.txt" >>"$rows" <<'EOF'
+import statistics, sys
+rows = [l.split() for l in open(sys.argv[1])]
+def pss(prog):
+    return [float(r[3]) for r in rows if r[0] == prog]
+floor = statistics.median(pss("floor"))
+print(f"| Breakdown: the floor, idle PSS (median; range) | {floor:.0f} KiB ({min(pss('floor')):.0f} to {max(pss('floor')):.0f}) | | |")
+for prog in dict.fromkeys(r[0] for r in rows):
+    if prog == "floor":
+        continue
+    v = pss(prog)
+    print(f"| Breakdown: {prog} minus the floor, idle PSS (median of {len(v)}; the variant's range) | "
+          f"{statistics.median(v) - floor:+.0f} KiB ({min(v):.0f} to {max(v):.0f}) | | |")
 EOF
 fi
 

@@ -7,6 +7,7 @@
 
 #include "forms/win32/AboutBox.h"
 #include "platform/win32/Convert.h"
+#include "ui/win32/CommonControls.h"
 #include "windows/MyWindowsAPI.h"
 
 namespace oxm::win32 {
@@ -233,6 +234,7 @@ void MainWindow::SizeWindow() {
 void MainWindow::EnsureControls() {
     if (controlsBuilt_) return;
     controlsBuilt_ = true;
+    ui::win32::EnsureCommonControls();
     CreateControls();
     Layout();
 }
