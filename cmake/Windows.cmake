@@ -5,7 +5,8 @@ if(MSVC)
 endif()
 if(MINGW)
   add_compile_options(-municode -Wall -Wextra -ffunction-sections -fdata-sections)
-  add_link_options(-municode -Wl,--gc-sections)
+  # Static C++ runtime: one file, no MinGW DLLs beside it, in a cross build as on Windows.
+  add_link_options(-municode -Wl,--gc-sections -static)
 endif()
 enable_language(RC)
 
