@@ -60,8 +60,10 @@ ctx_switches() {
 }
 
 # Starts a program ("floor", "floor-<variant>", "oxmere", "oxmere-<name>"), waits until ready
-# and settled, and prints "pid ready_ms pss_kib" (nothing when it did not get ready). Leaves it
-# running.
+# and settled, and prints "pid ready_ms pss_kib uss_kib" (nothing when it did not get ready).
+# Leaves it running. PSS counts a share of every page the process shares with others, so it
+# moves with how many other Wine processes run on the machine (other builds' tests, here); USS,
+# its private pages alone, does not, which makes it the steadier measure of a difference.
 start_settled() {
   local prog=$1 exe pid ready
   case $prog in
@@ -75,7 +77,7 @@ start_settled() {
   if [ -z "$ready" ] || [ -z "$pid" ]; then echo "  $prog did not get ready" >&2; return 0; fi
   # Idle means after the start has settled: what a tray program is for the rest of the session.
   sleep 2
-  echo "$pid $ready $(awk '/^Pss:/ { print $2 }' "/proc/$pid/smaps_rollup")"
+  echo "$pid $ready $(awk '/^Pss:/ { p = $2 } /^Private_(Clean|Dirty):/ { u += $2 } END { print p, u }' "/proc/$pid/smaps_rollup")"
 }
 # The words of $2 rotated by $1, so that no program always starts first, on a warmer system.
 rotate() { echo $2 | tr ' ' '\n' | awk -v i="$1" '{ a[NR] = $0 } END { for (k = 0; k < NR; k++) print a[(k + i) % NR + 1] }'; }
@@ -92,13 +94,13 @@ if want start; then
     for prog in $(rotate "$i" "$progs"); do
       line=$(start_settled "$prog")
       if [ -z "$line" ]; then bench stop "$prog" >/dev/null; continue; fi
-      read -r pid ready pss <<<"$line"
+      read -r pid ready pss uss <<<"$line"
       c0=$(cpu_ms "$pid"); x0=$(ctx_switches "$pid")
       sleep "$idle_s"
       c1=$(cpu_ms "$pid"); x1=$(ctx_switches "$pid")
       cpu=$(awk -v a="$c0" -v b="$c1" 'BEGIN { print b - a }')
-      echo "$prog $ready $pss $cpu $((x1 - x0))" >>"$raw/start.txt"
-      echo "  run $i $prog: ready ${ready} ms, PSS ${pss} KiB, idle CPU ${cpu} ms, ctx switches $((x1 - x0))" >&2
+      echo "$prog $ready $pss $cpu $((x1 - x0)) $uss" >>"$raw/start.txt"
+      echo "  run $i $prog: ready ${ready} ms, PSS ${pss} KiB, USS ${uss} KiB, idle CPU ${cpu} ms, ctx switches $((x1 - x0))" >&2
       bench stop "$prog" >/dev/null
     done
   done
@@ -131,6 +133,8 @@ for prog, label in (("oxmere", "Oxmere"), ("oxmere-Compare", "compared build")):
           f"{med(prog,2)/1024:.2f} ({span(prog,2,1024,'{:.2f}')}) / {med('floor',2)/1024:.2f} "
           f"({span('floor',2,1024,'{:.2f}')}) MiB = {m:.3f} x (rounds {pairs(prog,2)}) | <= 1.05 x | "
           f"{'met' if m <= 1.05 else 'missed'} |")
+    print(f"| Idle private memory, USS (median): {label} / floor | "
+          f"{med(prog,5)/1024:.2f} / {med('floor',5)/1024:.2f} MiB: {med(prog,5)-med('floor',5):+.0f} KiB | | |")
 idle = sys.argv[4]
 print(f"| Idle CPU time over {idle} s (median): Oxmere / floor | {med('oxmere',3):.0f} / {med('floor',3):.0f} ms | | |")
 w, wf = med("oxmere", 4), med("floor", 4)
@@ -145,11 +149,15 @@ if want breakdown; then
   # round starts the floor and every variant once, in a rotated order.
   variants="ComCtl5 ComCtl6 ComCtlInit6 ImageList6 Window MenuBar TrayMenu Font Cxx Hook Hotkeys"
   section "idle memory breakdown (${runs} rounds)"
-  progs="floor $(for v in $variants; do printf 'floor-%s ' "$v"; done)"
+  progs="floor oxmere $(for v in $variants; do printf 'floor-%s ' "$v"; done)"
+  if [ -n "${OXM_BENCH_COMPARE:-}" ]; then
+    cp "$OXM_BENCH_COMPARE" "$bdir/OxmereCompare.exe"
+    progs="$progs oxmere-Compare"
+  fi
   for i in $(seq 1 "$runs"); do
     for prog in $(rotate "$i" "$progs"); do
       line=$(start_settled "$prog")
-      [ -n "$line" ] && echo "$prog $line" >>"$raw/breakdown.txt"
+      [ -n "$line" ] && echo "$prog $i $line" >>"$raw/breakdown.txt"
       bench stop "$prog" >/dev/null
     done
     echo "  round $i of $runs done" >&2
@@ -157,17 +165,20 @@ if want breakdown; then
   cp "$raw/breakdown.txt" build/bench-breakdown-raw.txt
   python3 - "$raw/breakdown.txt" >>"$rows" <<'EOF'
 import statistics, sys
+# program round pid ready_ms pss_kib uss_kib
 rows = [l.split() for l in open(sys.argv[1])]
-def pss(prog):
-    return [float(r[3]) for r in rows if r[0] == prog]
-floor = statistics.median(pss("floor"))
-print(f"| Breakdown: the floor, idle PSS (median; range) | {floor:.0f} KiB ({min(pss('floor')):.0f} to {max(pss('floor')):.0f}) | | |")
+val = {(r[0], r[1]): (float(r[4]), float(r[5])) for r in rows}
+def diffs(prog, k):
+    return sorted(v[k] - val[("floor", rnd)][k] for (p, rnd), v in val.items() if p == prog and ("floor", rnd) in val)
+fl = [v for (p, _), v in val.items() if p == "floor"]
+print(f"| Breakdown: the floor, idle PSS / USS (median of {len(fl)}) | "
+      f"{statistics.median(v[0] for v in fl):.0f} / {statistics.median(v[1] for v in fl):.0f} KiB | | |")
 for prog in dict.fromkeys(r[0] for r in rows):
     if prog == "floor":
         continue
-    v = pss(prog)
-    print(f"| Breakdown: {prog} minus the floor, idle PSS (median of {len(v)}; the variant's range) | "
-          f"{statistics.median(v) - floor:+.0f} KiB ({min(v):.0f} to {max(v):.0f}) | | |")
+    p, u = diffs(prog, 0), diffs(prog, 1)
+    print(f"| Breakdown: {prog} minus the floor of the same round, PSS; USS (median of {len(p)}, range) | "
+          f"{statistics.median(p):+.0f} ({p[0]:+.0f} to {p[-1]:+.0f}); {statistics.median(u):+.0f} ({u[0]:+.0f} to {u[-1]:+.0f}) KiB | | |")
 EOF
 fi
 
