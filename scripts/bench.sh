@@ -9,7 +9,7 @@
 #                             work). Same as OXM_BENCH_ONLY=start OXM_BENCH_RUNS=5 OXM_BENCH_IDLE_S=3
 #   OXM_BENCH_RUNS=7          runs per program (start, breakdown), the programs alternating
 #   OXM_BENCH_IDLE_S=10       seconds over which idle CPU time and wake-ups are counted
-#   OXM_BENCH_COMPARE=path    another build of Oxmere.exe, measured in the same rounds
+#   OXM_BENCH_COMPARE="path ..."  other builds of Oxmere.exe, measured in the same rounds
 #   OXM_BENCH_SKIP_FUZZ=1     skip the 10,000,000-input fuzz drill (a few minutes)
 #   OXM_BENCH_ONLY="start breakdown menu hung hotkey drills fuzz"   run only these sections
 #   OXM_BENCH_DRILLS="hideall f4 registry taskbar hungkill"  and only these drills
@@ -77,17 +77,23 @@ start_settled() {
   if [ -z "$ready" ] || [ -z "$pid" ]; then echo "  $prog did not get ready" >&2; return 0; fi
   # Idle means after the start has settled: what a tray program is for the rest of the session.
   sleep 2
-  echo "$pid $ready $(awk '/^Pss:/ { p = $2 } /^Private_(Clean|Dirty):/ { u += $2 } END { print p, u }' "/proc/$pid/smaps_rollup")"
+  echo "$pid $ready $(awk '/^Pss:/ { p = $2 } /^Private_(Clean|Dirty):/ { u += $2 } END { print p, u }' "/proc/$pid/smaps_rollup" 2>/dev/null)"
+}
+# The builds named in OXM_BENCH_COMPARE, copied next to the others as OxmereCompare<n>.exe;
+# prints their program names (oxmere-Compare<n>).
+compared() {
+  local n=0 path
+  for path in ${OXM_BENCH_COMPARE:-}; do
+    n=$((n + 1))
+    cp "$path" "$bdir/OxmereCompare$n.exe"
+    printf 'oxmere-Compare%s ' "$n"
+  done
 }
 # The words of $2 rotated by $1, so that no program always starts first, on a warmer system.
 rotate() { echo $2 | tr ' ' '\n' | awk -v i="$1" '{ a[NR] = $0 } END { for (k = 0; k < NR; k++) print a[(k + i) % NR + 1] }'; }
 
 if want start; then
-  progs="floor oxmere"
-  if [ -n "${OXM_BENCH_COMPARE:-}" ]; then
-    cp "$OXM_BENCH_COMPARE" "$bdir/OxmereCompare.exe"
-    progs="$progs oxmere-Compare"
-  fi
+  progs="floor oxmere $(compared)"
   section "start to ready, idle memory, idle CPU and wake-ups (${runs} runs each, alternating)"
   bench stop oxmere >/dev/null
   for i in $(seq 1 "$runs"); do
@@ -120,7 +126,9 @@ def span(prog, i, scale=1.0, f="{:.0f}"):
 def pairs(prog, i):
     r = sorted(a / b for a, b in zip(col(prog, i), col("floor", i)))
     return f"{r[0]:.2f} to {r[-1]:.2f}" if r else "-"
-for prog, label in (("oxmere", "Oxmere"), ("oxmere-Compare", "compared build")):
+compare = os.environ.get("OXM_BENCH_COMPARE", "").split()
+for prog in ["oxmere"] + [f"oxmere-Compare{k + 1}" for k in range(len(compare))]:
+    label = "Oxmere" if prog == "oxmere" else os.path.basename(compare[int(prog[14:]) - 1])
     n = len(col(prog, 1))
     if not n:
         continue
@@ -149,11 +157,7 @@ if want breakdown; then
   # round starts the floor and every variant once, in a rotated order.
   variants="ComCtl5 ComCtl6 ComCtlInit6 ImageList6 Window MenuBar TrayMenu Font Cxx Hook Hotkeys"
   section "idle memory breakdown (${runs} rounds)"
-  progs="floor oxmere $(for v in $variants; do printf 'floor-%s ' "$v"; done)"
-  if [ -n "${OXM_BENCH_COMPARE:-}" ]; then
-    cp "$OXM_BENCH_COMPARE" "$bdir/OxmereCompare.exe"
-    progs="$progs oxmere-Compare"
-  fi
+  progs="floor oxmere $(for v in $variants; do printf 'floor-%s ' "$v"; done) $(compared)"
   for i in $(seq 1 "$runs"); do
     for prog in $(rotate "$i" "$progs"); do
       line=$(start_settled "$prog")
@@ -165,8 +169,8 @@ if want breakdown; then
   cp "$raw/breakdown.txt" build/bench-breakdown-raw.txt
   python3 - "$raw/breakdown.txt" >>"$rows" <<'EOF'
 import statistics, sys
-# program round pid ready_ms pss_kib uss_kib
-rows = [l.split() for l in open(sys.argv[1])]
+# program round pid ready_ms pss_kib uss_kib (a program that ended early has no figures)
+rows = [r for r in (l.split() for l in open(sys.argv[1])) if len(r) == 6]
 val = {(r[0], r[1]): (float(r[4]), float(r[5])) for r in rows}
 def diffs(prog, k):
     return sorted(v[k] - val[("floor", rnd)][k] for (p, rnd), v in val.items() if p == prog and ("floor", rnd) in val)
