@@ -2,8 +2,8 @@
 // ("| measure | figure | target | verdict |") for the report, plus "key=value" lines the script
 // reads; everything else it prints is a log.
 //
-//   oxm_bench ready <floor|oxmere>   start one, print ready_ms=, leave it running
-//   oxm_bench stop <floor|oxmere>    close it the way its user would
+//   oxm_bench ready <floor|floor-X|oxmere>   start one, print ready_ms=, leave it running
+//   oxm_bench stop <floor|floor-X|oxmere>    close it the way its user would
 //   oxm_bench menu [runs]            tray menu rebuild, 1,000 windows + 500 hidden, vs a bare pass
 //   oxm_bench hung                   10 hung programs: rebuild, HideWindow, ShowHiddenWindow
 //   oxm_bench hotkey [presses]       hotkey press to window hidden
@@ -257,21 +257,36 @@ bool HotkeysHeldElsewhere() {
     return true;
 }
 
+// "oxmere", "oxmere-<name>" (Oxmere<name>.exe, another build put next to it), "floor" or
+// "floor-<variant>" (OxmFloor<variant>.exe, see bench/bench.cmake).
+bool IsOxmere(const std::wstring& which) { return which.rfind(L"oxmere", 0) == 0; }
+
+std::wstring ExeOf(const std::wstring& which) {
+    if (which == L"oxmere") return L"Oxmere.exe";
+    if (which.rfind(L"oxmere-", 0) == 0) return L"Oxmere" + which.substr(7) + L".exe";
+    if (which.rfind(L"floor-", 0) == 0) return L"OxmFloor" + which.substr(6) + L".exe";
+    return L"OxmFloor.exe";
+}
+
 int Ready(const std::wstring& which) {
-    const bool oxmere = which == L"oxmere";
-    const std::wstring exe = ExeFolder() + (oxmere ? L"Oxmere.exe" : L"OxmFloor.exe");
+    const bool oxmere = IsOxmere(which);
+    const std::wstring exe = ExeFolder() + ExeOf(which);
     const wchar_t* iconOwnerClass = oxmere ? L"TApplication" : L"OxmFloorWindow";
     const double t0 = Now();
     Launched p = Launch(exe, oxmere ? L"/startMin" : L"");
     if (!p.process) return 2;
+    // Waits for the program's first wait for input without a request to the server in between:
+    // polling while it starts takes server time from it (1 ms polling was seen to add to the
+    // start). The first input idle usually comes once the icon and the hotkeys are there, but
+    // under load it can come earlier, so the conditions themselves decide, checked every 5 ms.
+    WaitForInputIdle(p.process, 60000);
     HWND owner = nullptr;
     // The tray icon is added after the hotkeys are registered, so the hotkey probe only runs once
     // the icon is there and cannot take a key before the program does.
     for (;;) {
         if (!owner) owner = FirstTopWindow(p.pid, iconOwnerClass);
         if (owner && NotifyIconExists(owner, 1) && (!oxmere || HotkeysHeldElsewhere())) break;
-        if (WaitForSingleObject(p.process, 0) == WAIT_OBJECT_0 || Now() - t0 > 60000) return 3;
-        Sleep(1);
+        if (WaitForSingleObject(p.process, 5) == WAIT_OBJECT_0 || Now() - t0 > 60000) return 3;
     }
     std::printf("ready_ms=%.1f\n", Now() - t0);
     CloseHandle(p.process);
@@ -279,8 +294,8 @@ int Ready(const std::wstring& which) {
 }
 
 int Stop(const std::wstring& which) {
-    const bool oxmere = which == L"oxmere";
-    HWND w = FindWindowW(oxmere ? L"TFrmOxmereMain" : L"OxmFloorWindow", nullptr);
+    const bool oxmere = IsOxmere(which);
+    HWND w = FindWindowW(oxmere ? L"TFrmOxmereMain" : L"OxmFloorWindow", nullptr);  // any variant
     if (!w) return 0;
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);

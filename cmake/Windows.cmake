@@ -5,7 +5,8 @@ if(MSVC)
 endif()
 if(MINGW)
   add_compile_options(-municode -Wall -Wextra -ffunction-sections -fdata-sections)
-  add_link_options(-municode -Wl,--gc-sections)
+  # Static C++ runtime: one file, no MinGW DLLs beside it, in a cross build as on Windows.
+  add_link_options(-municode -Wl,--gc-sections -static)
 endif()
 enable_language(RC)
 
@@ -19,7 +20,7 @@ set(OXM_RC)
 if(EXISTS ${CMAKE_SOURCE_DIR}/res/Oxmere.rc)
   set(OXM_RC ${CMAKE_SOURCE_DIR}/res/Oxmere.rc)
   set_source_files_properties(${OXM_RC} PROPERTIES OBJECT_DEPENDS
-    "${CMAKE_SOURCE_DIR}/res/Oxmere.manifest;${CMAKE_SOURCE_DIR}/res/Oxmere.ico")
+    "${CMAKE_SOURCE_DIR}/res/Oxmere.manifest;${CMAKE_SOURCE_DIR}/res/CommonControls.manifest;${CMAKE_SOURCE_DIR}/res/Oxmere.ico")
 endif()
 add_executable(Oxmere WIN32 ${CMAKE_SOURCE_DIR}/src/main.cpp ${OXM_RC})
 target_link_libraries(Oxmere PRIVATE oxwin32)

@@ -4,16 +4,25 @@
 # private Xvfb, prints a results table and writes it to build/bench-results.md.
 #
 #   scripts/bench.sh
-#   OXM_BENCH_RUNS=7          start/idle runs per program, the floor and Oxmere alternating
+#   OXM_BENCH_QUICK=1         start to ready and idle memory only: 5 runs each, idle CPU counted
+#                             over 3 s; about 3 minutes after the build (the loop for footprint
+#                             work). Same as OXM_BENCH_ONLY=start OXM_BENCH_RUNS=5 OXM_BENCH_IDLE_S=3
+#   OXM_BENCH_RUNS=7          runs per program (start, breakdown), the programs alternating
+#   OXM_BENCH_IDLE_S=10       seconds over which idle CPU time and wake-ups are counted
+#   OXM_BENCH_COMPARE="path ..."  other builds of Oxmere.exe, measured in the same rounds
 #   OXM_BENCH_SKIP_FUZZ=1     skip the 10,000,000-input fuzz drill (a few minutes)
-#   OXM_BENCH_ONLY="start menu hung hotkey hook drills fuzz"   run only these sections
+#   OXM_BENCH_ONLY="start breakdown menu hung hotkey hook drills fuzz"   run only these sections
 #   OXM_BENCH_DRILLS="hideall f4 registry taskbar hungkill"  and only these drills
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/deps.sh
+if [ "${OXM_BENCH_QUICK:-0}" = 1 ]; then
+  : "${OXM_BENCH_RUNS:=5}" "${OXM_BENCH_IDLE_S:=3}" "${OXM_BENCH_ONLY:=start}"
+fi
 runs=${OXM_BENCH_RUNS:-7}
-only=" ${OXM_BENCH_ONLY:-start menu hung hotkey hook drills fuzz} "
+idle_s=${OXM_BENCH_IDLE_S:-10}
+only=" ${OXM_BENCH_ONLY:-start breakdown menu hung hotkey hook drills fuzz} "
 want() { [[ "$only" == *" $1 "* ]]; }
 bdir=build/bench-win64
 results=${OXM_BENCH_RESULTS:-build/bench-results.md}
@@ -50,29 +59,59 @@ ctx_switches() {
     awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ { n += $2 } END { print n + 0 }'
 }
 
+# Starts a program ("floor", "floor-<variant>", "oxmere", "oxmere-<name>"), waits until ready
+# and settled, and prints "pid ready_ms pss_kib uss_kib" (nothing when it did not get ready).
+# Leaves it running. PSS counts a share of every page the process shares with others, so it
+# moves with how many other Wine processes run on the machine (other builds' tests, here); USS,
+# its private pages alone, does not, which makes it the steadier measure of a difference.
+start_settled() {
+  local prog=$1 exe pid ready
+  case $prog in
+    oxmere) exe=Oxmere.exe ;;
+    oxmere-*) exe="Oxmere${prog#oxmere-}.exe" ;;
+    floor) exe=OxmFloor.exe ;;
+    floor-*) exe="OxmFloor${prog#floor-}.exe" ;;
+  esac
+  ready=$(bench ready "$prog" | sed -n 's/^ready_ms=//p')
+  pid=$(pgrep -n -f "[/\\\\]${exe%.exe}\\.exe" || true)
+  if [ -z "$ready" ] || [ -z "$pid" ]; then echo "  $prog did not get ready" >&2; return 0; fi
+  # Idle means after the start has settled: what a tray program is for the rest of the session.
+  sleep 2
+  echo "$pid $ready $(awk '/^Pss:/ { p = $2 } /^Private_(Clean|Dirty):/ { u += $2 } END { print p, u }' "/proc/$pid/smaps_rollup" 2>/dev/null)"
+}
+# The builds named in OXM_BENCH_COMPARE, copied next to the others as OxmereCompare<n>.exe;
+# prints their program names (oxmere-Compare<n>).
+compared() {
+  local n=0 path
+  for path in ${OXM_BENCH_COMPARE:-}; do
+    n=$((n + 1))
+    cp "$path" "$bdir/OxmereCompare$n.exe"
+    printf 'oxmere-Compare%s ' "$n"
+  done
+}
+# The words of $2 rotated by $1, so that no program always starts first, on a warmer system.
+rotate() { echo $2 | tr ' ' '\n' | awk -v i="$1" '{ a[NR] = $0 } END { for (k = 0; k < NR; k++) print a[(k + i) % NR + 1] }'; }
+
 if want start; then
+  progs="floor oxmere $(compared)"
   section "start to ready, idle memory, idle CPU and wake-ups (${runs} runs each, alternating)"
   bench stop oxmere >/dev/null
   for i in $(seq 1 "$runs"); do
-    # Alternate which goes first, so neither always starts on a warmer system.
-    order="floor oxmere"; [ $((i % 2)) = 0 ] && order="oxmere floor"
-    for prog in $order; do
-      if [ "$prog" = floor ]; then pattern='OxmFloor\.exe'; else pattern='Oxmere\.exe'; fi
-      ready=$(bench ready "$prog" | sed -n 's/^ready_ms=//p')
-      pid=$(pgrep -n -f "$pattern" || true)
-      if [ -z "$ready" ] || [ -z "$pid" ]; then echo "  $prog did not get ready" >&2; bench stop "$prog" >/dev/null; continue; fi
-      # Idle means after the start has settled: what a tray program is for the rest of the session.
-      sleep 2
-      pss=$(awk '/^Pss:/ { print $2 }' "/proc/$pid/smaps_rollup")
+    for prog in $(rotate "$i" "$progs"); do
+      line=$(start_settled "$prog")
+      if [ -z "$line" ]; then bench stop "$prog" >/dev/null; continue; fi
+      read -r pid ready pss uss <<<"$line"
       c0=$(cpu_ms "$pid"); x0=$(ctx_switches "$pid")
-      sleep 10
+      sleep "$idle_s"
       c1=$(cpu_ms "$pid"); x1=$(ctx_switches "$pid")
-      echo "$prog $ready $pss $(awk -v a="$c0" -v b="$c1" 'BEGIN { print b - a }') $((x1 - x0))" >>"$raw/start.txt"
-      echo "  run $i $prog: ready ${ready} ms, PSS ${pss} KiB, idle CPU $(awk -v a="$c0" -v b="$c1" 'BEGIN { print b - a }') ms, ctx switches $((x1 - x0))" >&2
+      cpu=$(awk -v a="$c0" -v b="$c1" 'BEGIN { print b - a }')
+      echo "$prog $ready $pss $cpu $((x1 - x0)) $uss" >>"$raw/start.txt"
+      echo "  run $i $prog: ready ${ready} ms, PSS ${pss} KiB, USS ${uss} KiB, idle CPU ${cpu} ms, ctx switches $((x1 - x0))" >&2
       bench stop "$prog" >/dev/null
     done
   done
-  python3 - "$raw/start.txt" "$bdir/Oxmere.exe" "$bdir/OxmFloor.exe" >>"$rows" <<'EOF'
+  cp "$raw/start.txt" build/bench-start-raw.txt
+  python3 - "$raw/start.txt" "$bdir/Oxmere.exe" "$bdir/OxmFloor.exe" "$idle_s" >>"$rows" <<'EOF'
 import os, statistics, sys
 rows = [l.split() for l in open(sys.argv[1])]
 def col(prog, i):
@@ -80,16 +119,70 @@ def col(prog, i):
 def med(prog, i):
     v = col(prog, i)
     return statistics.median(v) if v else float("nan")
-n = len(col("oxmere", 1))
-r = med("oxmere", 1) / med("floor", 1)
-print(f"| Start to ready (median of {n}): Oxmere / floor | {med('oxmere',1):.0f} / {med('floor',1):.0f} ms = {r:.2f} x | <= 1.2 x | {'met' if r <= 1.2 else 'missed'} |")
-m = med("oxmere", 2) / med("floor", 2)
-print(f"| Idle memory, PSS (median): Oxmere / floor | {med('oxmere',2)/1024:.2f} / {med('floor',2)/1024:.2f} MiB = {m:.3f} x | <= 1.05 x | {'met' if m <= 1.05 else 'missed'} |")
-print(f"| Idle CPU time over 10 s (median): Oxmere / floor | {med('oxmere',3):.0f} / {med('floor',3):.0f} ms | | |")
+def span(prog, i, scale=1.0, f="{:.0f}"):
+    v = col(prog, i)
+    return f.format(min(v) / scale) + " to " + f.format(max(v) / scale) if v else "-"
+# Each round's own ratio (the floor and the program started back to back): their range.
+def pairs(prog, i):
+    r = sorted(a / b for a, b in zip(col(prog, i), col("floor", i)))
+    return f"{r[0]:.2f} to {r[-1]:.2f}" if r else "-"
+compare = os.environ.get("OXM_BENCH_COMPARE", "").split()
+for prog in ["oxmere"] + [f"oxmere-Compare{k + 1}" for k in range(len(compare))]:
+    label = "Oxmere" if prog == "oxmere" else os.path.basename(compare[int(prog[14:]) - 1])
+    n = len(col(prog, 1))
+    if not n:
+        continue
+    r = med(prog, 1) / med("floor", 1)
+    print(f"| Start to ready, icon and hotkeys live (median of {n}; range): {label} / floor | "
+          f"{med(prog,1):.0f} ({span(prog,1)}) / {med('floor',1):.0f} ({span('floor',1)}) ms = {r:.2f} x "
+          f"(rounds {pairs(prog,1)}) | <= 1.1 x | {'met' if r <= 1.1 else 'missed'} |")
+    m = med(prog, 2) / med("floor", 2)
+    print(f"| Idle memory, PSS (median; range): {label} / floor | "
+          f"{med(prog,2)/1024:.2f} ({span(prog,2,1024,'{:.2f}')}) / {med('floor',2)/1024:.2f} "
+          f"({span('floor',2,1024,'{:.2f}')}) MiB = {m:.3f} x (rounds {pairs(prog,2)}) | <= 1.05 x | "
+          f"{'met' if m <= 1.05 else 'missed'} |")
+    print(f"| Idle private memory, USS (median): {label} / floor | "
+          f"{med(prog,5)/1024:.2f} / {med('floor',5)/1024:.2f} MiB: {med(prog,5)-med('floor',5):+.0f} KiB | | |")
+idle = sys.argv[4]
+print(f"| Idle CPU time over {idle} s (median): Oxmere / floor | {med('oxmere',3):.0f} / {med('floor',3):.0f} ms | | |")
 w, wf = med("oxmere", 4), med("floor", 4)
-print(f"| Idle context switches over 10 s, all threads (median): Oxmere / floor | {w:.0f} / {wf:.0f} | 0 | {'met' if w == 0 else 'missed'} |")
+print(f"| Idle context switches over {idle} s, all threads (median): Oxmere / floor | {w:.0f} / {wf:.0f} | 0 | {'met' if w == 0 else 'missed'} |")
 size = os.path.getsize(sys.argv[2])
 print(f"| Oxmere.exe size, stripped (floor: {os.path.getsize(sys.argv[3]) / 1024:.1f} KiB) | {size / 1024:.1f} KiB | <= 256 KiB | {'met' if size <= 256 * 1024 else 'missed'} |")
+EOF
+fi
+
+if want breakdown; then
+  # The floor plus one thing at a time (bench/Floor.cpp): what each costs in idle memory. Each
+  # round starts the floor and every variant once, in a rotated order.
+  variants="ComCtl5 ComCtl6 ComCtlInit6 ImageList6 Window MenuBar TrayMenu Font Cxx Hook Hotkeys"
+  section "idle memory breakdown (${runs} rounds)"
+  progs="floor oxmere $(for v in $variants; do printf 'floor-%s ' "$v"; done) $(compared)"
+  for i in $(seq 1 "$runs"); do
+    for prog in $(rotate "$i" "$progs"); do
+      line=$(start_settled "$prog")
+      [ -n "$line" ] && echo "$prog $i $line" >>"$raw/breakdown.txt"
+      bench stop "$prog" >/dev/null
+    done
+    echo "  round $i of $runs done" >&2
+  done
+  cp "$raw/breakdown.txt" build/bench-breakdown-raw.txt
+  python3 - "$raw/breakdown.txt" >>"$rows" <<'EOF'
+import statistics, sys
+# program round pid ready_ms pss_kib uss_kib (a program that ended early has no figures)
+rows = [r for r in (l.split() for l in open(sys.argv[1])) if len(r) == 6]
+val = {(r[0], r[1]): (float(r[4]), float(r[5])) for r in rows}
+def diffs(prog, k):
+    return sorted(v[k] - val[("floor", rnd)][k] for (p, rnd), v in val.items() if p == prog and ("floor", rnd) in val)
+fl = [v for (p, _), v in val.items() if p == "floor"]
+print(f"| Breakdown: the floor, idle PSS / USS (median of {len(fl)}) | "
+      f"{statistics.median(v[0] for v in fl):.0f} / {statistics.median(v[1] for v in fl):.0f} KiB | | |")
+for prog in dict.fromkeys(r[0] for r in rows):
+    if prog == "floor":
+        continue
+    p, u = diffs(prog, 0), diffs(prog, 1)
+    print(f"| Breakdown: {prog} minus the floor of the same round, PSS; USS (median of {len(p)}, range) | "
+          f"{statistics.median(p):+.0f} ({p[0]:+.0f} to {p[-1]:+.0f}); {statistics.median(u):+.0f} ({u[0]:+.0f} to {u[-1]:+.0f}) KiB | | |")
 EOF
 fi
 

@@ -1,8 +1,6 @@
 // Oxmere: hides other programs' windows and shows them again, from the notification area.
 #include <windows.h>
 
-#include <commctrl.h>
-
 #include <cstdlib>
 
 #include "forms/FormMain.h"
@@ -40,10 +38,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     const Text programPath = win32::ModuleFileName();
     SetProgramPath(programPath);
 
-    // Initialise the application object.
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_BAR_CLASSES |
-                                              ICC_HOTKEY_CLASS | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&icc);
+    // Initialise the application object. The common controls are loaded when first shown
+    // (ui/win32/CommonControls.h).
     ui::TApplication& app = ui::Application();
     app.Title = ui::TApplication::TitleFromProgramPath(programPath);
 

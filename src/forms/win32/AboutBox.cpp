@@ -10,6 +10,7 @@
 #include "platform/win32/Convert.h"
 #include "platform/win32/Handles.h"
 #include "ui/Application.h"
+#include "ui/win32/CommonControls.h"
 
 namespace oxm::win32 {
 
@@ -509,6 +510,7 @@ int AboutWindow::RunModal() {
 }  // namespace
 
 int ShowAboutBox(HWND owner, HWND applicationWindow) {
+    ui::win32::EnsureCommonControls();
     AboutWindow box(owner, applicationWindow);
     if (!box.Create()) return 0;
     return box.RunModal();

@@ -8,6 +8,7 @@
 #include "forms/win32/AboutBox.h"
 #include "platform/MouseHook.h"
 #include "platform/win32/Convert.h"
+#include "ui/win32/CommonControls.h"
 #include "windows/MyWindowsAPI.h"
 #include "windows/WindowTrayIcons.h"
 
@@ -236,6 +237,7 @@ void MainWindow::SizeWindow() {
 void MainWindow::EnsureControls() {
     if (controlsBuilt_) return;
     controlsBuilt_ = true;
+    ui::win32::EnsureCommonControls();
     CreateControls();
     Layout();
 }

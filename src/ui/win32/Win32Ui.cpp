@@ -4,6 +4,7 @@
 
 #include "platform/Platform.h"
 #include "platform/win32/Convert.h"
+#include "ui/win32/CommonControls.h"
 
 using oxm::win32::FromHwnd;
 using oxm::win32::FromW;
@@ -71,19 +72,18 @@ LRESULT CALLBACK BaseWindow::Procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
 
 // ---- image list ------------------------------------------------------------------------------
 
-Win32ImageList::Win32ImageList(int size) : size_(size) {
-    list_ = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 16, 16);
-}
+// The list itself is made with its first icon: until the tray menu first opens there is none.
+Win32ImageList::Win32ImageList(int size) : size_(size) {}
 
-Win32ImageList::~Win32ImageList() {
-    if (list_) ImageList_Destroy(list_);
-}
+Win32ImageList::~Win32ImageList() { ImageListDestroy(list_); }
 
-void Win32ImageList::Clear() { ImageList_RemoveAll(list_); }
+void Win32ImageList::Clear() { ImageListRemoveAll(list_); }
 
 int Win32ImageList::AddIcon(IconHandle icon) {
-    if (!list_ || icon == 0) return -1;
-    return ImageList_ReplaceIcon(list_, -1, ToHicon(icon));
+    if (icon == 0) return -1;
+    if (!list_) list_ = ImageListCreate(size_, size_, ILC_COLOR32 | ILC_MASK, 16, 16);
+    if (!list_) return -1;
+    return ImageListReplaceIcon(list_, -1, ToHicon(icon));
 }
 
 // ---- menus -----------------------------------------------------------------------------------
@@ -140,6 +140,7 @@ HMENU BuildMenu(TMenuItem& root, bool popup, UINT firstId, bool withImages) {
 
 int Win32Menu::Track(TPopupMenu& menu, int x, int y) {
     constexpr UINT kFirstId = 1;
+    EnsureCommonControls();
     HMENU handle = BuildMenu(menu.Items, true, kFirstId, menu.Images != nullptr);
     // Images share the check mark's column, so every item is measured with the same margin.
     MENUINFO info{sizeof(info)};
@@ -184,7 +185,7 @@ bool Win32Menu::Draw(DRAWITEMSTRUCT* dis) {
     const int y = dis->rcItem.top + (dis->rcItem.bottom - dis->rcItem.top - size) / 2;
     // An icon drawn through the image list keeps its transparency on every system, where a
     // 32-bit menu bitmap loses it on some.
-    HICON icon = ImageList_GetIcon(peer->Handle(), index, ILD_NORMAL);
+    HICON icon = ImageListGetIcon(peer->Handle(), index, ILD_NORMAL);
     if (icon) {
         DrawIconEx(dis->hDC, x, y, icon, size, size, 0, nullptr, DI_NORMAL);
         DestroyIcon(icon);
@@ -380,6 +381,7 @@ namespace {
 int ModalBox(const Text& text, const wchar_t* caption, UINT flags) {
     MSG quit{};
     const bool quitPending = PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+    EnsureCommonControls();
     const int answer = MessageBoxW(GetActiveWindow(), W(text), caption, flags);
     if (quitPending) PostQuitMessage(static_cast<int>(quit.wParam));
     return answer;
