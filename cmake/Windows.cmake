@@ -4,7 +4,10 @@ if(MSVC)
   add_compile_options(/utf-8 /W4 /permissive-)
 endif()
 if(MINGW)
-  add_compile_options(-municode -Wall -Wextra -ffunction-sections -fdata-sections)
+  # Function-local statics are first reached on the one user-interface thread (the mouse-hook
+  # thread touches none), so their initialisation needs no lock; the lock would link a whole
+  # threads library into the program.
+  add_compile_options(-municode -Wall -Wextra -ffunction-sections -fdata-sections -fno-threadsafe-statics)
   # Static C++ runtime: one file, no MinGW DLLs beside it, in a cross build as on Windows.
   add_link_options(-municode -Wl,--gc-sections -static)
 endif()

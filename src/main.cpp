@@ -2,6 +2,9 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <exception>
+#include <new>
+#include <typeinfo>
 
 #include "forms/FormMain.h"
 #include "forms/win32/MainWindow.h"
@@ -72,4 +75,38 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 namespace __gnu_cxx {
 void __verbose_terminate_handler() { std::abort(); }
 }  // namespace __gnu_cxx
+
+// The containers report a broken limit through these. The library's own versions build
+// std::logic_error and its kin, whose strings link the library's narrow, wide and
+// reference-counted string code (about 50 KiB) into a program that uses none of them. These
+// throw the same kinds of error with the same texts, which the error box shows as before.
+namespace {
+class RuntimeLimit : public std::exception {
+public:
+    explicit RuntimeLimit(const char* what) : what_(what) {}
+    const char* what() const noexcept override { return what_; }
+
+private:
+    const char* what_;
+};
+}  // namespace
+
+namespace std {
+void __throw_bad_exception() { throw bad_exception(); }
+void __throw_bad_alloc() { throw bad_alloc(); }
+void __throw_bad_array_new_length() { throw bad_array_new_length(); }
+void __throw_bad_cast() { throw bad_cast(); }
+void __throw_bad_typeid() { throw bad_typeid(); }
+void __throw_logic_error(const char* s) { throw RuntimeLimit(s); }
+void __throw_domain_error(const char* s) { throw RuntimeLimit(s); }
+void __throw_invalid_argument(const char* s) { throw RuntimeLimit(s); }
+void __throw_length_error(const char* s) { throw RuntimeLimit(s); }
+void __throw_out_of_range(const char* s) { throw RuntimeLimit(s); }
+// The format's arguments are left out: the text still names the container that refused.
+void __throw_out_of_range_fmt(const char* fmt, ...) { throw RuntimeLimit(fmt); }
+void __throw_runtime_error(const char* s) { throw RuntimeLimit(s); }
+void __throw_range_error(const char* s) { throw RuntimeLimit(s); }
+void __throw_overflow_error(const char* s) { throw RuntimeLimit(s); }
+void __throw_underflow_error(const char* s) { throw RuntimeLimit(s); }
+}  // namespace std
 #endif

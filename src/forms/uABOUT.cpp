@@ -1,5 +1,6 @@
 #include "forms/uABOUT.h"
 
+#include <chrono>
 #include <random>
 
 #include "platform/Platform.h"
@@ -34,7 +35,10 @@ TAboutComponent Other(const char16_t* name, TAboutKind kind, int left, int top, 
 }
 
 TFrmAbout::RandomFn SeededRandom() {
-    auto engine = std::make_shared<std::mt19937>(std::random_device{}());
+    // The clock is seed enough for a colour dance; std::random_device would link the runtime's
+    // narrow strings into the program for it.
+    auto engine = std::make_shared<std::mt19937>(
+        static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     return [engine](int n) { return std::uniform_int_distribution<int>(0, n - 1)(*engine); };
 }
 

@@ -7,7 +7,9 @@
 namespace oxm::win32 {
 
 namespace {
-thread_local Win32MouseHook* t_hook = nullptr;
+// Which hook a hook thread serves. A Win32 slot rather than thread_local, whose emulation in
+// this toolchain links a threads library into the program.
+const DWORD g_hookSlot = TlsAlloc();
 
 // DwmGetWindowAttribute, loaded when a hook is first installed: most runs never hook, and the
 // DLL is not worth loading for them.
@@ -106,7 +108,7 @@ double Win32MouseHook::TotalMicroseconds() const { return Microseconds(totalTick
 
 DWORD WINAPI Win32MouseHook::ThreadMain(void* p) {
     auto* self = static_cast<Win32MouseHook*>(p);
-    t_hook = self;
+    TlsSetValue(g_hookSlot, self);
     MSG msg;
     // The queue exists before Install returns, so the quit posted by Uninstall is never lost.
     PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
@@ -123,7 +125,7 @@ DWORD WINAPI Win32MouseHook::ThreadMain(void* p) {
 }
 
 LRESULT CALLBACK Win32MouseHook::Procedure(int code, WPARAM wp, LPARAM lp) {
-    Win32MouseHook* self = t_hook;
+    auto* self = static_cast<Win32MouseHook*>(TlsGetValue(g_hookSlot));
     if (code == HC_ACTION && self) {
         const long long start = Ticks();
         const bool swallow = self->OnMouse(wp, *reinterpret_cast<const MSLLHOOKSTRUCT*>(lp));
