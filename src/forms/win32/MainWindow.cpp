@@ -101,9 +101,10 @@ private:
 
 MainWindow::MainWindow(TFrmOxmereMain& form, ui::win32::Win32Application& app) : form_(form), app_(app) {
     Register(L"TFrmOxmereMain", app.ProgramIcon(32));
-    menu_.reset(ui::win32::BuildMenu(form_.st, false, kMainMenuFirstId, false));
+    // The menu bar, like the controls, is made when the window is first shown (it is sized for
+    // one from the start); its commands reach the form by id either way.
     Create(L"TFrmOxmereMain", W(form_.Caption), kStyle, kExStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-           kClientWidth, kClientHeight, nullptr, menu_.get());
+           kClientWidth, kClientHeight, nullptr, nullptr);
     SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(app.ProgramIcon(32)));
     SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(app.ProgramIcon(16)));
     dpi_ = GetDpiForWindow(hwnd_);
@@ -238,6 +239,8 @@ void MainWindow::EnsureControls() {
     if (controlsBuilt_) return;
     controlsBuilt_ = true;
     ui::win32::EnsureCommonControls();
+    menu_.reset(ui::win32::BuildMenu(form_.st, false, kMainMenuFirstId, false));
+    SetMenu(hwnd_, menu_.get());
     CreateControls();
     Layout();
 }
