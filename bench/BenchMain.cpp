@@ -29,12 +29,13 @@
 #include <vector>
 
 #include "e2e/Harness.h"
-#include "forms/FormMain.h"
+#include "engine/HidingEngine.h"
+#include "engine/WindowCatalogue.h"
+#include "forms/MainForm.h"
 #include "platform/win32/Convert.h"
 #include "platform/win32/Win32MouseHook.h"
 #include "platform/win32/Win32Platform.h"
 #include "ui/win32/Win32Ui.h"
-#include "windows/MyWindowsAPI.h"
 
 using namespace e2e;
 

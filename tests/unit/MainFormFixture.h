@@ -10,12 +10,16 @@
 #include <memory>
 #include <vector>
 
+#include "engine/HidingEngine.h"
+#include "engine/WindowCatalogue.h"
+#include "engine/WindowMarks.h"
+#include "engine/WindowTrayIcons.h"
 #include "fakes/FakePlatform.h"
-#include "forms/FormMain.h"
-#include "settings/uGlobal.h"
+#include "forms/MainForm.h"
+#include "settings/AppTexts.h"
+#include "settings/AutoStart.h"
+#include "settings/HotKeyTable.h"
 #include "ui/Application.h"
-#include "windows/MyWindowsAPI.h"
-#include "windows/WindowTrayIcons.h"
 
 namespace oxm::fake {
 inline void PrintTo(const FakeRegistry::Change& c, std::ostream* os) {

@@ -6,8 +6,11 @@
 #include "fakes/FakeServices.h"
 #include "platform/Error.h"
 #include "platform/Platform.h"
-#include "settings/uFunctions.h"
-#include "settings/uGlobal.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
+#include "settings/AutoStart.h"
+#include "settings/HotKeyTable.h"
+#include "settings/RegistryStore.h"
 
 namespace oxm {
 namespace {

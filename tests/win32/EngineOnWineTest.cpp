@@ -11,9 +11,11 @@
 #include <vector>
 #include <thread>
 
+#include "engine/HidingEngine.h"
+#include "engine/WindowCatalogue.h"
+#include "engine/WindowTrayIcons.h"
 #include "platform/win32/Convert.h"
 #include "platform/win32/Win32Platform.h"
-#include "windows/MyWindowsAPI.h"
 
 namespace oxm {
 namespace {

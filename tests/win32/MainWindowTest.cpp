@@ -17,7 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "forms/FormMain.h"
+#include "engine/HidingEngine.h"
+#include "engine/WindowCatalogue.h"
+#include "engine/WindowTrayIcons.h"
+#include "forms/MainForm.h"
 #include "forms/win32/MainWindow.h"
 #include "platform/Platform.h"
 #include "platform/win32/Convert.h"
@@ -25,11 +28,11 @@
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Platform.h"
 #include "platform/win32/Win32Registry.h"
-#include "settings/uGlobal.h"
+#include "settings/AppTexts.h"
+#include "settings/AutoStart.h"
+#include "settings/HotKeyTable.h"
 #include "ui/Application.h"
 #include "ui/win32/Win32Ui.h"
-#include "windows/MyWindowsAPI.h"
-#include "windows/WindowTrayIcons.h"
 
 namespace oxm::win32 {
 namespace {

@@ -13,8 +13,8 @@
 #include "platform/win32/ModulePath.h"
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Registry.h"
-#include "settings/uFunctions.h"
-#include "settings/uGlobal.h"
+#include "settings/AppTexts.h"
+#include "settings/RegistryStore.h"
 
 namespace oxm::win32 {
 namespace {

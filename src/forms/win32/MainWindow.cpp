@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <functional>
 
-#include "forms/win32/AboutBox.h"
+#include "engine/WindowCatalogue.h"
+#include "engine/WindowTrayIcons.h"
+#include "forms/win32/AboutWindow.h"
 #include "platform/MouseHook.h"
 #include "platform/win32/Convert.h"
 #include "ui/win32/CommonControls.h"
-#include "windows/MyWindowsAPI.h"
-#include "windows/WindowTrayIcons.h"
 
 namespace oxm::win32 {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "forms/FormMain.h"
+#include "forms/MainForm.h"
 #include "platform/win32/Handles.h"
 #include "ui/win32/Win32Ui.h"
 

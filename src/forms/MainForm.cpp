@@ -1,13 +1,17 @@
-#include "forms/FormMain.h"
+#include "forms/MainForm.h"
 
 #include <string>
 
+#include "engine/HidingEngine.h"
+#include "engine/WindowCatalogue.h"
+#include "engine/WindowMarks.h"
+#include "engine/WindowTrayIcons.h"
 #include "platform/Platform.h"
-#include "settings/uFunctions.h"
-#include "settings/uGlobal.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
+#include "settings/HotKeyTable.h"
+#include "settings/RegistryStore.h"
 #include "ui/Application.h"
-#include "windows/MyWindowsAPI.h"
-#include "windows/WindowTrayIcons.h"
 
 namespace oxm {
 

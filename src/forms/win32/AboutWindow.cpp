@@ -1,4 +1,4 @@
-#include "forms/win32/AboutBox.h"
+#include "forms/win32/AboutWindow.h"
 
 #include <windowsx.h>
 
@@ -6,7 +6,7 @@
 #include <array>
 #include <utility>
 
-#include "forms/uABOUT.h"
+#include "forms/AboutForm.h"
 #include "platform/win32/Convert.h"
 #include "platform/win32/Handles.h"
 #include "ui/Application.h"

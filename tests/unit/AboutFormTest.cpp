@@ -1,4 +1,4 @@
-#include "forms/uABOUT.h"
+#include "forms/AboutForm.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "fakes/FakeServices.h"
 #include "platform/Platform.h"
-#include "settings/uGlobal.h"
+#include "settings/AppTexts.h"
 
 namespace oxm {
 namespace {

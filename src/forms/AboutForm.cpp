@@ -1,9 +1,9 @@
-#include "forms/uABOUT.h"
+#include "forms/AboutForm.h"
 
 #include <random>
 
 #include "platform/Platform.h"
-#include "settings/uGlobal.h"
+#include "settings/AppTexts.h"
 
 namespace oxm {
 
