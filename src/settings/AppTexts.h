@@ -5,13 +5,14 @@
 // static initialiser; they convert to Text wherever one is wanted.
 #include <cstdint>
 
+#include "Version.h"
 #include "platform/Types.h"
 
 namespace oxm {
 
 inline constexpr char16_t AppName[] = u"Qualdrex Pallion";
 inline constexpr char16_t StartMinimizedSwitch[] = u"/startMin";
-inline constexpr char16_t AppVersion[] = u"1.0";
+inline constexpr char16_t AppVersion[] = u"" OXMERE_VERSION_TEXT;  // from project(VERSION)
 inline constexpr char16_t AppCopyright[] = u"Copyright (C) Qualdrex";
 // Settings of the build (CMake cache entries OXMERE_WEBSITE, OXMERE_HELP_PAGE,
 // OXMERE_SUPPORT_MAIL).

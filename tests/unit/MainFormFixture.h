@@ -20,6 +20,7 @@
 #include "settings/AutoStart.h"
 #include "settings/HotKeyTable.h"
 #include "ui/Application.h"
+#include "support/TestText.h"
 
 namespace oxm::fake {
 inline void PrintTo(const FakeRegistry::Change& c, std::ostream* os) {
@@ -30,7 +31,6 @@ inline void PrintTo(const FakeRegistry::Change& c, std::ostream* os) {
 
 namespace oxm::test {
 
-inline std::string Narrow(const Text& t) { return std::string(t.begin(), t.end()); }
 
 class FakeApplicationPeer : public ui::ApplicationPeer {
 public:

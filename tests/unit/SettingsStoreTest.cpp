@@ -11,11 +11,12 @@
 #include "settings/AutoStart.h"
 #include "settings/HotKeyTable.h"
 #include "settings/RegistryStore.h"
+#include "support/TestText.h"
 
 namespace oxm {
 namespace {
 
-std::string Narrow(const Text& t) { return std::string(t.begin(), t.end()); }
+using oxm::test::Narrow;
 
 const Text kKey = AppRegistryKey;
 const Text kRun = RunRegistryKey;

@@ -7,6 +7,7 @@
 
 #include "engine/WindowCatalogue.h"
 #include "engine/WindowTrayIcons.h"
+#include "forms/MenuCommands.h"
 #include "forms/win32/AboutWindow.h"
 #include "platform/MouseHook.h"
 #include "platform/win32/Convert.h"
@@ -15,7 +16,6 @@
 namespace oxm::win32 {
 
 namespace {
-constexpr UINT kMainMenuFirstId = 0x100;
 constexpr int kClientWidth = 303;
 constexpr int kClientHeight = 312;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
@@ -390,9 +390,12 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             HWND from = reinterpret_cast<HWND>(lp);
             if (!from) {
                 const UINT id = LOWORD(wp);
-                if (id >= kMainMenuFirstId)
-                    if (ui::TMenuItem* item = ui::FlatItem(form_.st, static_cast<int>(id - kMainMenuFirstId)))
-                        item->Click();
+                ui::TMenuItem* item = ui::FindCommand(form_.st, id);
+                if (!item && id >= kMainMenuFirstId) {
+                    item = ui::FlatItem(form_.st, static_cast<int>(id - kMainMenuFirstId));
+                    if (item && item->Command != 0) item = nullptr;
+                }
+                if (item) item->Click();
                 return 0;
             }
             auto it = controls_.find(from);

@@ -102,7 +102,8 @@ std::wstring MenuText(const TMenuItem& item) {
 void AppendItems(HMENU menu, TMenuItem& parent, UINT firstId, UINT& next, bool withImages) {
     for (int i = 0; i < parent.Count(); ++i) {
         TMenuItem& item = parent.Items(i);
-        const UINT id = firstId + next++;
+        const UINT position = next++;
+        const UINT id = item.Command != 0 ? item.Command : firstId + position;
         if (item.IsSeparator()) {
             AppendMenuW(menu, MF_SEPARATOR, id, nullptr);
             continue;
@@ -124,7 +125,7 @@ void AppendItems(HMENU menu, TMenuItem& parent, UINT firstId, UINT& next, bool w
             // The item's own position: its image may be looked up only when it is drawn.
             mii.fMask |= MIIM_BITMAP | MIIM_DATA;
             mii.hbmpItem = HBMMENU_CALLBACK;
-            mii.dwItemData = static_cast<ULONG_PTR>(id - firstId) + 1;
+            mii.dwItemData = static_cast<ULONG_PTR>(position) + 1;
         }
         InsertMenuItemW(menu, GetMenuItemCount(menu), TRUE, &mii);
     }

@@ -70,7 +70,8 @@ private:
     HMENU current_ = nullptr;
 };
 
-// Builds menu handles from component items; ids are firstId + depth-first position.
+// Builds menu handles from component items; ids are the items' Command, else firstId +
+// depth-first position.
 HMENU BuildMenu(TMenuItem& root, bool popup, UINT firstId, bool withImages);
 
 class Win32TrayIcon : public TrayIconPeer {
