@@ -383,18 +383,22 @@ void MainWindow::HideForm() { ShowWindow(hwnd_, SW_HIDE); }
 
 void MainWindow::SetCaption(const Text& caption) { SetWindowTextW(hwnd_, W(caption)); }
 
+// A named command first (forms/MenuCommands.h), else an unnamed item by its position.
+void MainWindow::MenuCommand(UINT id) {
+    ui::TMenuItem* item = ui::FindCommand(form_.st, id);
+    if (!item && id >= kMainMenuFirstId) {
+        item = ui::FlatItem(form_.st, static_cast<int>(id - kMainMenuFirstId));
+        if (item && item->Command != 0) item = nullptr;
+    }
+    if (item) item->Click();
+}
+
 LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_COMMAND: {
             HWND from = reinterpret_cast<HWND>(lp);
             if (!from) {
-                const UINT id = LOWORD(wp);
-                ui::TMenuItem* item = ui::FindCommand(form_.st, id);
-                if (!item && id >= kMainMenuFirstId) {
-                    item = ui::FlatItem(form_.st, static_cast<int>(id - kMainMenuFirstId));
-                    if (item && item->Command != 0) item = nullptr;
-                }
-                if (item) item->Click();
+                MenuCommand(LOWORD(wp));
                 return 0;
             }
             auto it = controls_.find(from);

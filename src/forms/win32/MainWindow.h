@@ -33,6 +33,7 @@ protected:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
+    void MenuCommand(UINT id);
     class ControlPeer;
     class Container;
     void EnsureControls();
