@@ -29,12 +29,13 @@
 #include <vector>
 
 #include "e2e/Harness.h"
-#include "forms/FormMain.h"
+#include "engine/HidingEngine.h"
+#include "engine/WindowCatalogue.h"
+#include "forms/MainForm.h"
 #include "platform/win32/Convert.h"
 #include "platform/win32/Win32MouseHook.h"
 #include "platform/win32/Win32Platform.h"
 #include "ui/win32/Win32Ui.h"
-#include "windows/MyWindowsAPI.h"
 
 using namespace e2e;
 
@@ -525,15 +526,7 @@ int Hotkey(int presses) {
 
 // ---- the minimise-button hook ---------------------------------------------------------------
 
-INPUT MouseAt(POINT p, DWORD flags) {
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    in.mi.dx = static_cast<LONG>((static_cast<long long>(p.x) * 65536 + w / 2) / w);
-    in.mi.dy = static_cast<LONG>((static_cast<long long>(p.y) * 65536 + h / 2) / h);
-    in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    return in;
-}
+using oxm::test::MouseAt;
 
 void RightClickAt(POINT p) {
     INPUT in[3] = {MouseAt(p, 0), MouseAt(p, MOUSEEVENTF_RIGHTDOWN), MouseAt(p, MOUSEEVENTF_RIGHTUP)};

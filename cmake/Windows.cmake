@@ -23,7 +23,7 @@ set(OXM_RC)
 if(EXISTS ${CMAKE_SOURCE_DIR}/res/Oxmere.rc)
   set(OXM_RC ${CMAKE_SOURCE_DIR}/res/Oxmere.rc)
   set_source_files_properties(${OXM_RC} PROPERTIES OBJECT_DEPENDS
-    "${CMAKE_SOURCE_DIR}/res/Oxmere.manifest;${CMAKE_SOURCE_DIR}/res/CommonControls.manifest;${CMAKE_SOURCE_DIR}/res/Oxmere.ico")
+    "${CMAKE_SOURCE_DIR}/res/Oxmere.manifest;${CMAKE_SOURCE_DIR}/res/CommonControls.manifest;${CMAKE_SOURCE_DIR}/res/Oxmere.ico;${CMAKE_BINARY_DIR}/generated/Version.h")
 endif()
 add_executable(Oxmere WIN32 ${CMAKE_SOURCE_DIR}/src/main.cpp ${OXM_RC})
 target_link_libraries(Oxmere PRIVATE oxwin32)

@@ -6,7 +6,9 @@
 #include <new>
 #include <typeinfo>
 
-#include "forms/FormMain.h"
+#include "engine/WindowCatalogue.h"
+#include "engine/WindowMarks.h"
+#include "forms/MainForm.h"
 #include "forms/win32/MainWindow.h"
 #include "platform/win32/Convert.h"
 #include "platform/win32/ModulePath.h"
@@ -14,11 +16,11 @@
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Platform.h"
 #include "platform/win32/Win32Registry.h"
-#include "settings/uGlobal.h"
+#include "settings/AppTexts.h"
+#include "settings/AutoStart.h"
 #include "ui/Application.h"
 #include "ui/CommandLine.h"
 #include "ui/win32/Win32Ui.h"
-#include "windows/MyWindowsAPI.h"
 
 namespace {
 // One instance per logon session: no namespace prefix, so the name lives in the session's

@@ -16,9 +16,11 @@
 #include <functional>
 #include <string>
 
+#include "forms/MenuCommands.h"
+
 namespace {
 
-constexpr UINT kCmdAbout = 0x105;  // Help > About: 0x100 + its depth-first position
+using oxm::kCmdAbout;
 
 bool WaitFor(const std::function<bool()>& cond) {
     for (int i = 0; i < 3000; ++i) {

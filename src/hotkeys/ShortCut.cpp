@@ -159,4 +159,14 @@ std::uint16_t ShortCutToHotKeyRaw(TShortCut code) {
     return std::uint16_t(v.modifiers << 8 | (v.key & 0xFF));
 }
 
+TVirtualKeyModifiers ShortCutToModifiers(std::uint16_t code) {
+    const TShortCutKey split = ShortCutToKey(code);
+    TVirtualKeyModifiers out;
+    out.VirtualKey = split.key;
+    if (split.shift.Contains(ssShift)) out.Modifiers |= 4;
+    if (split.shift.Contains(ssAlt)) out.Modifiers |= 1;
+    if (split.shift.Contains(ssCtrl)) out.Modifiers |= 2;
+    return out;
+}
+
 }  // namespace oxm

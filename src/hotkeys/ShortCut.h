@@ -78,4 +78,11 @@ THotKeyValue ShortCutToHotKeyValue(TShortCut code);
 // The HKM_SETHOTKEY argument for a code: flags in the high byte, the key's low byte below.
 std::uint16_t ShortCutToHotKeyRaw(TShortCut code);
 
+struct TVirtualKeyModifiers {
+    std::uint16_t VirtualKey = 0;
+    std::uint32_t Modifiers = 0;  // MOD_ALT 1, MOD_CONTROL 2, MOD_SHIFT 4
+};
+// A shortcut code as RegisterHotKey wants it.
+TVirtualKeyModifiers ShortCutToModifiers(std::uint16_t code);
+
 }  // namespace oxm

@@ -18,6 +18,9 @@ inline constexpr int kIDOK = 1;
 inline constexpr int kIDYES = 6;
 inline constexpr int kIDNO = 7;
 
+// The program's own window or control could not be made; "%s" becomes its window class.
+inline constexpr char16_t MsgCreateWindowFailed[] = u"Failed to create window '%s'";
+
 class ApplicationPeer {
 public:
     virtual ~ApplicationPeer() = default;

@@ -87,6 +87,16 @@ TMenuItem* FlatItem(TMenuItem& root, int index) {
     return Walk(root, index);
 }
 
+TMenuItem* FindCommand(TMenuItem& root, std::uint32_t command) {
+    if (command == 0) return nullptr;
+    for (int i = 0; i < root.Count(); ++i) {
+        TMenuItem& item = root.Items(i);
+        if (item.Command == command) return &item;
+        if (TMenuItem* found = FindCommand(item, command)) return found;
+    }
+    return nullptr;
+}
+
 TMenuItem* TPopupMenu::ItemAt(int flatIndex) { return FlatItem(Items, flatIndex); }
 
 int TPopupMenu::ImageOf(TMenuItem& item) {

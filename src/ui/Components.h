@@ -147,6 +147,8 @@ public:
     std::function<IconHandle()> OnGetImage;
     // Caption shown as it stands: no accelerator, and "-" is not a separator line.
     bool Literal = false;
+    // A fixed command id for the item (forms/MenuCommands.h); 0: numbered by its position.
+    std::uint32_t Command = 0;
     std::function<void(TMenuItem&)> OnClick;
 
     bool IsSeparator() const { return !Literal && Caption == u"-"; }
@@ -166,6 +168,8 @@ private:
 
 // The item at a depth-first position under root, or nullptr.
 TMenuItem* FlatItem(TMenuItem& root, int index);
+// The item under root whose Command is command, or nullptr (also for command 0).
+TMenuItem* FindCommand(TMenuItem& root, std::uint32_t command);
 
 class TImageList;
 

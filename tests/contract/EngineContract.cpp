@@ -4,7 +4,8 @@
 #include <chrono>
 
 #include "contract/ContractEnv.h"
-#include "windows/MyWindowsAPI.h"
+#include "engine/HidingEngine.h"
+#include "engine/WindowCatalogue.h"
 
 namespace oxm::contract {
 namespace {

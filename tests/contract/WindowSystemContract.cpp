@@ -9,6 +9,7 @@
 
 #include "contract/ContractEnv.h"
 #include "platform/Error.h"
+#include "support/TestText.h"
 
 namespace oxm::contract {
 namespace {
@@ -41,7 +42,7 @@ protected:
     }
 };
 
-std::string Narrow(const Text& t) { return std::string(t.begin(), t.end()); }
+using oxm::test::Narrow;
 
 WindowSpec Titled(Text title) {
     WindowSpec s;

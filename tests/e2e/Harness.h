@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "forms/MenuCommands.h"
+#include "support/Win32TestSupport.h"
+
 namespace e2e {
 
-constexpr UINT kCmdExit = 0x101;         // File > Exit in the main window's menu
+using oxm::kCmdExit;  // File > Exit in the main window's menu
 constexpr UINT kTrayCallback = WM_APP + 1;  // the program's own tray icon, id 1
 constexpr UINT kTrayIconId = 1;
 constexpr UINT kWindowTrayIcon = WM_USER + 50;  // per-window tray icons, uID = hidden window
@@ -25,10 +28,11 @@ inline constexpr wchar_t kSettingsKey[] = L"Software\\Qualdrex\\oxmere";
 inline constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr wchar_t kRunValue[] = L"Qualdrex Pallion";
 
-// Handles sent messages of this thread: other programs place and show our windows through them.
-void Pump();
-// Polls every 10 ms, pumping in between, until cond holds or the time is up.
-bool WaitFor(const std::function<bool()>& cond, DWORD timeoutMs = kLongWaitMs);
+// Pump: handles sent messages of this thread (other programs place and show our windows
+// through them). WaitFor: polls every 10 ms, pumping in between, for 10 s (kLongWaitMs) unless
+// told.
+using oxm::test::Pump;
+using oxm::test::WaitFor;
 
 std::wstring ExeFolder();   // with a trailing backslash
 std::wstring OxmerePath();  // Oxmere.exe next to the test program

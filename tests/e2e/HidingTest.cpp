@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "e2e/E2ETest.h"
+#include "support/TestText.h"
 
 namespace e2e {
 namespace {
 
-std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+using oxm::test::Narrow;
 
 UINT IconIdOf(HWND w) { return static_cast<UINT>(reinterpret_cast<UINT_PTR>(w)); }
 

@@ -1,5 +1,6 @@
 // The settings window used from the keyboard alone, as in any Windows settings dialog.
 #include "e2e/E2ETest.h"
+#include "support/TestText.h"
 
 #include <commctrl.h>
 
@@ -10,7 +11,7 @@
 namespace e2e {
 namespace {
 
-std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+using oxm::test::Narrow;
 
 class Keyboard : public E2E {
 protected:

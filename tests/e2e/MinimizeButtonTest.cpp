@@ -82,15 +82,7 @@ private:
     HWND hwnd_ = nullptr;
 };
 
-INPUT MouseAt(POINT p, DWORD flags) {
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    in.mi.dx = static_cast<LONG>((static_cast<long long>(p.x) * 65536 + w / 2) / w);
-    in.mi.dy = static_cast<LONG>((static_cast<long long>(p.y) * 65536 + h / 2) / h);
-    in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    return in;
-}
+using oxm::test::MouseAt;
 
 // The right button pressed at one point and released at another, as a user's hand does it.
 void RightClick(POINT down, POINT up) {

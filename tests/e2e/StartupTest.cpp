@@ -1,5 +1,6 @@
 // Start-up, single instance, the command line, closing and the ways out.
 #include "e2e/E2ETest.h"
+#include "support/TestText.h"
 
 #include <commctrl.h>
 
@@ -9,7 +10,7 @@
 namespace e2e {
 namespace {
 
-std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+using oxm::test::Narrow;
 
 TEST_F(E2E, FirstStartStoresDefaultsAndShowsCentredMainWindow) {
     StartOxmere();

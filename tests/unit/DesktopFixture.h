@@ -4,9 +4,11 @@
 
 #include <vector>
 
+#include "engine/HidingEngine.h"
+#include "engine/WindowCatalogue.h"
+#include "engine/WindowMarks.h"
+#include "engine/WindowTrayIcons.h"
 #include "fakes/FakePlatform.h"
-#include "windows/MyWindowsAPI.h"
-#include "windows/WindowTrayIcons.h"
 
 namespace oxm::test {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "DesktopFixture.h"
-#include "windows/WindowTrayIcons.h"
+#include "engine/WindowTrayIcons.h"
 
 namespace oxm {
 namespace {

@@ -10,12 +10,17 @@
 #include <memory>
 #include <vector>
 
+#include "engine/HidingEngine.h"
+#include "engine/WindowCatalogue.h"
+#include "engine/WindowMarks.h"
+#include "engine/WindowTrayIcons.h"
 #include "fakes/FakePlatform.h"
-#include "forms/FormMain.h"
-#include "settings/uGlobal.h"
+#include "forms/MainForm.h"
+#include "settings/AppTexts.h"
+#include "settings/AutoStart.h"
+#include "settings/HotKeyTable.h"
 #include "ui/Application.h"
-#include "windows/MyWindowsAPI.h"
-#include "windows/WindowTrayIcons.h"
+#include "support/TestText.h"
 
 namespace oxm::fake {
 inline void PrintTo(const FakeRegistry::Change& c, std::ostream* os) {
@@ -26,7 +31,6 @@ inline void PrintTo(const FakeRegistry::Change& c, std::ostream* os) {
 
 namespace oxm::test {
 
-inline std::string Narrow(const Text& t) { return std::string(t.begin(), t.end()); }
 
 class FakeApplicationPeer : public ui::ApplicationPeer {
 public:

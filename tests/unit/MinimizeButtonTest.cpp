@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "engine/CaptionButtons.h"
 #include "MainFormFixture.h"
-#include "windows/CaptionButtons.h"
 
 namespace oxm::test {
 namespace {

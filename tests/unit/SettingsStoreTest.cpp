@@ -6,13 +6,17 @@
 #include "fakes/FakeServices.h"
 #include "platform/Error.h"
 #include "platform/Platform.h"
-#include "settings/uFunctions.h"
-#include "settings/uGlobal.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
+#include "settings/AutoStart.h"
+#include "settings/HotKeyTable.h"
+#include "settings/RegistryStore.h"
+#include "support/TestText.h"
 
 namespace oxm {
 namespace {
 
-std::string Narrow(const Text& t) { return std::string(t.begin(), t.end()); }
+using oxm::test::Narrow;
 
 const Text kKey = AppRegistryKey;
 const Text kRun = RunRegistryKey;

@@ -6,11 +6,12 @@
 
 #include "fakes/FakeServices.h"
 #include "platform/Platform.h"
+#include "support/TestText.h"
 
 namespace oxm {
 namespace {
 
-std::string Narrow(const Text& t) { return std::string(t.begin(), t.end()); }
+using oxm::test::Narrow;
 
 class ShortCutTest : public ::testing::Test {
 protected:

@@ -5,8 +5,10 @@
 #include <map>
 
 #include "DesktopFixture.h"
+#include "engine/HidingEngine.h"
+#include "engine/WindowCatalogue.h"
+#include "engine/WindowMarks.h"
 #include "MainFormFixture.h"
-#include "windows/MyWindowsAPI.h"
 
 namespace oxm {
 namespace {

@@ -11,9 +11,12 @@
 #include <vector>
 #include <thread>
 
+#include "engine/HidingEngine.h"
+#include "engine/WindowCatalogue.h"
+#include "engine/WindowTrayIcons.h"
 #include "platform/win32/Convert.h"
 #include "platform/win32/Win32Platform.h"
-#include "windows/MyWindowsAPI.h"
+#include "support/Win32TestSupport.h"
 
 namespace oxm {
 namespace {
@@ -21,23 +24,8 @@ namespace {
 using win32::FromHwnd;
 using win32::ToHwnd;
 
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-bool WaitFor(const std::function<bool()>& cond) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end) {
-        Pump();
-        if (cond()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return cond();
-}
+using test::Pump;
+using test::WaitFor;
 
 class EngineOnWine : public ::testing::Test {
 protected:

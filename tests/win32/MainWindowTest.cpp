@@ -17,7 +17,11 @@
 #include <utility>
 #include <vector>
 
-#include "forms/FormMain.h"
+#include "engine/HidingEngine.h"
+#include "engine/WindowCatalogue.h"
+#include "engine/WindowTrayIcons.h"
+#include "forms/MainForm.h"
+#include "forms/MenuCommands.h"
 #include "forms/win32/MainWindow.h"
 #include "platform/Platform.h"
 #include "platform/win32/Convert.h"
@@ -25,11 +29,13 @@
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Platform.h"
 #include "platform/win32/Win32Registry.h"
-#include "settings/uGlobal.h"
+#include "settings/AppTexts.h"
+#include "settings/AutoStart.h"
+#include "settings/HotKeyTable.h"
 #include "ui/Application.h"
 #include "ui/win32/Win32Ui.h"
-#include "windows/MyWindowsAPI.h"
-#include "windows/WindowTrayIcons.h"
+#include "support/TestText.h"
+#include "support/Win32TestSupport.h"
 
 namespace oxm::win32 {
 namespace {
@@ -40,31 +46,11 @@ constexpr wchar_t kSettingsKey[] = L"Software\\Qualdrex\\oxmere";
 constexpr wchar_t kVisibleHeader[] = L"-- Visibled Windows List  (click to hide) --";
 constexpr wchar_t kHiddenHeader[] = L"-- Invisibled Windows List  (click to show) --";
 
-std::string Narrow(const std::wstring& w) {
-    std::string s;
-    for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
-    return s;
-}
+using test::Narrow;
+using test::Pump;
+using test::WaitFor;
 
 std::wstring Wide(const Text& t) { return std::wstring(t.begin(), t.end()); }
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-bool WaitFor(const std::function<bool()>& cond) {
-    const ULONGLONG end = GetTickCount64() + 10000;
-    while (GetTickCount64() < end) {
-        Pump();
-        if (cond()) return true;
-        Sleep(10);
-    }
-    return cond();
-}
 
 // ---- modal loops ----------------------------------------------------------------------------
 
@@ -695,10 +681,9 @@ namespace oxm::win32 {
 namespace {
 
 TEST_F(MainWindowTest, HelpMenuOpensAFreshAboutBoxEachTime) {
-    constexpr WPARAM kAboutCommand = 0x105;  // Help > About
     for (UINT close : {static_cast<UINT>(VK_ESCAPE), static_cast<UINT>(VK_RETURN), 0u}) {
         std::wstring caption;
-        ASSERT_TRUE(Drive([&] { SendMessageW(Main(), WM_COMMAND, kAboutCommand, 0); },
+        ASSERT_TRUE(Drive([&] { SendMessageW(Main(), WM_COMMAND, kCmdAbout, 0); },
                           [&] {
                               HWND about = ThreadWindow(L"TFrmAbout");
                               if (!about) return false;

@@ -11,6 +11,7 @@
 #include "platform/win32/Convert.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32MouseHook.h"
+#include "support/Win32TestSupport.h"
 
 namespace oxm::win32 {
 namespace {
@@ -132,15 +133,7 @@ TEST_F(MouseHookTest, OwnedAndUntitledWindowsAreNotTaken) {
     EXPECT_FALSE(ReadCaption(reinterpret_cast<HWND>(static_cast<INT_PTR>(0x7ffff0))));
 }
 
-INPUT MouseAt(POINT p, DWORD flags) {
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    in.mi.dx = static_cast<LONG>((static_cast<long long>(p.x) * 65536 + w / 2) / w);
-    in.mi.dy = static_cast<LONG>((static_cast<long long>(p.y) * 65536 + h / 2) / h);
-    in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    return in;
-}
+using test::MouseAt;
 
 void RightClick(POINT p) {
     INPUT in[3] = {MouseAt(p, 0), MouseAt(p, MOUSEEVENTF_RIGHTDOWN), MouseAt(p, MOUSEEVENTF_RIGHTUP)};

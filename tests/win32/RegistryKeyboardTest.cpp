@@ -13,17 +13,14 @@
 #include "platform/win32/ModulePath.h"
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Registry.h"
-#include "settings/uFunctions.h"
-#include "settings/uGlobal.h"
+#include "settings/AppTexts.h"
+#include "settings/RegistryStore.h"
+#include "support/TestText.h"
 
 namespace oxm::win32 {
 namespace {
 
-std::string Narrow(const Text& t) {
-    std::string s;
-    for (char16_t c : t) s += c < 128 ? char(c) : '?';
-    return s;
-}
+using oxm::test::Narrow;
 
 const Text kScratchRoot = u"Software\\OxmereTest";
 

@@ -5,17 +5,18 @@
 #include <algorithm>
 #include <functional>
 
-#include "forms/win32/AboutBox.h"
+#include "engine/WindowCatalogue.h"
+#include "engine/WindowTrayIcons.h"
+#include "forms/MenuCommands.h"
+#include "forms/win32/AboutWindow.h"
+#include "platform/Error.h"
 #include "platform/MouseHook.h"
 #include "platform/win32/Convert.h"
 #include "ui/win32/CommonControls.h"
-#include "windows/MyWindowsAPI.h"
-#include "windows/WindowTrayIcons.h"
 
 namespace oxm::win32 {
 
 namespace {
-constexpr UINT kMainMenuFirstId = 0x100;
 constexpr int kClientWidth = 303;
 constexpr int kClientHeight = 312;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
@@ -80,14 +81,12 @@ protected:
             case WM_CTLCOLORBTN:
                 return SendMessageW(GetAncestor(hwnd_, GA_ROOT), msg, wp, lp);
             case WM_PAINT: {
-                PAINTSTRUCT ps;
-                HDC dc = BeginPaint(hwnd_, &ps);
+                PaintScope paint(hwnd_);
                 if (topBevel_) {
                     RECT r;
                     GetClientRect(hwnd_, &r);
-                    DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_TOP);
+                    DrawEdge(paint.get(), &r, BDR_SUNKENOUTER, BF_TOP);
                 }
-                EndPaint(hwnd_, &ps);
                 return 0;
             }
             default:
@@ -168,7 +167,7 @@ void MainWindow::CreateControls() {
             int parts[] = {-1};
             SendMessageW(w, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(parts));
         }
-        if (!w) continue;
+        if (!w) throw AppError(FormatMessageText(ui::MsgCreateWindowFailed, Text(c->Name.begin(), c->Name.end())));
         windows_[c] = w;
         controls_[w] = c;
         peers_.push_back(std::make_unique<ControlPeer>(w));
@@ -288,13 +287,13 @@ int MainWindow::CheckBoxWidth(const ui::TControl& box, int width) const {
     // The layout's widths fit the caption at 96 DPI; at other sizes the font's width does not
     // scale exactly with it, and a caption cut short reads wrong ("when program ex"). Grow the
     // box to its caption, but not past its group box.
-    HDC dc = GetDC(hwnd_);
-    HGDIOBJ old = SelectObject(dc, font_.get());
     SIZE text{};
-    const Text& caption = box.Caption();
-    GetTextExtentPoint32W(dc, W(caption), static_cast<int>(caption.size()), &text);
-    SelectObject(dc, old);
-    ReleaseDC(hwnd_, dc);
+    {
+        WindowDc dc(hwnd_);
+        SelectedObject font(dc.get(), font_.get());
+        const Text& caption = box.Caption();
+        GetTextExtentPoint32W(dc.get(), W(caption), static_cast<int>(caption.size()), &text);
+    }
     // The check mark, the gap after it, and room for the focus rectangle.
     const int needed = text.cx + Scale(13) + Scale(4) + Scale(3);
     int limit = width;
@@ -387,15 +386,22 @@ void MainWindow::HideForm() { ShowWindow(hwnd_, SW_HIDE); }
 
 void MainWindow::SetCaption(const Text& caption) { SetWindowTextW(hwnd_, W(caption)); }
 
+// A named command first (forms/MenuCommands.h), else an unnamed item by its position.
+void MainWindow::MenuCommand(UINT id) {
+    ui::TMenuItem* item = ui::FindCommand(form_.st, id);
+    if (!item && id >= kMainMenuFirstId) {
+        item = ui::FlatItem(form_.st, static_cast<int>(id - kMainMenuFirstId));
+        if (item && item->Command != 0) item = nullptr;
+    }
+    if (item) item->Click();
+}
+
 LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_COMMAND: {
             HWND from = reinterpret_cast<HWND>(lp);
             if (!from) {
-                const UINT id = LOWORD(wp);
-                if (id >= kMainMenuFirstId)
-                    if (ui::TMenuItem* item = ui::FlatItem(form_.st, static_cast<int>(id - kMainMenuFirstId)))
-                        item->Click();
+                MenuCommand(LOWORD(wp));
                 return 0;
             }
             auto it = controls_.find(from);

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "forms/FormMain.h"
+#include "forms/MainForm.h"
 #include "platform/win32/Handles.h"
 #include "ui/win32/Win32Ui.h"
 
@@ -33,6 +33,7 @@ protected:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
+    void MenuCommand(UINT id);
     class ControlPeer;
     class Container;
     void EnsureControls();

@@ -36,7 +36,10 @@ inline void CloseKey(HKEY k) { RegCloseKey(k); }
 inline void CloseWindow_(HWND w) { DestroyWindow(w); }
 inline void CloseIcon(HICON i) { DestroyIcon(i); }
 inline void CloseMenu(HMENU m) { DestroyMenu(m); }
-inline void CloseGdi(HGDIOBJ o) { DeleteObject(o); }
+inline void CloseBitmap(HBITMAP b) { DeleteObject(b); }
+inline void CloseFont(HFONT f) { DeleteObject(f); }
+inline void CloseDc(HDC dc) { DeleteDC(dc); }
+inline void CloseBrush(HBRUSH b) { DeleteObject(b); }
 inline void CloseKernel(HANDLE h) { CloseHandle(h); }
 inline void CloseHook(HHOOK h) { UnhookWindowsHookEx(h); }
 
@@ -44,9 +47,60 @@ using UniqueHkey = UniqueHandle<HKEY, CloseKey>;
 using UniqueHwnd = UniqueHandle<HWND, CloseWindow_>;
 using UniqueHicon = UniqueHandle<HICON, CloseIcon>;
 using UniqueHmenu = UniqueHandle<HMENU, CloseMenu>;
-using UniqueHbitmap = UniqueHandle<HGDIOBJ, CloseGdi>;
-using UniqueHfont = UniqueHandle<HGDIOBJ, CloseGdi>;
+using UniqueHbitmap = UniqueHandle<HBITMAP, CloseBitmap>;
+using UniqueHfont = UniqueHandle<HFONT, CloseFont>;
+using UniqueHbrush = UniqueHandle<HBRUSH, CloseBrush>;
+// A memory device context (CreateCompatibleDC).
+using UniqueHdc = UniqueHandle<HDC, CloseDc>;
 using UniqueHandleK = UniqueHandle<HANDLE, CloseKernel>;
 using UniqueHhook = UniqueHandle<HHOOK, CloseHook>;
+
+// A window's device context from GetDC, released at the end of the scope.
+class WindowDc {
+public:
+    explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+    ~WindowDc() {
+        if (dc_) ReleaseDC(window_, dc_);
+    }
+    HDC get() const { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
+
+// BeginPaint and EndPaint.
+class PaintScope {
+public:
+    explicit PaintScope(HWND window) : window_(window), dc_(BeginPaint(window, &ps_)) {}
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
+    ~PaintScope() { EndPaint(window_, &ps_); }
+    HDC get() const { return dc_; }
+    const PAINTSTRUCT& paint() const { return ps_; }
+
+private:
+    HWND window_;
+    PAINTSTRUCT ps_{};
+    HDC dc_;
+};
+
+// An object selected into a device context; the one it replaced goes back at the end of the
+// scope, so the object can be deleted afterwards.
+class SelectedObject {
+public:
+    SelectedObject(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
+    SelectedObject(const SelectedObject&) = delete;
+    SelectedObject& operator=(const SelectedObject&) = delete;
+    ~SelectedObject() {
+        if (old_) SelectObject(dc_, old_);
+    }
+
+private:
+    HDC dc_;
+    HGDIOBJ old_;
+};
 
 }  // namespace oxm::win32

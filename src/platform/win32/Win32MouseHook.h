@@ -8,8 +8,8 @@
 #include <atomic>
 #include <optional>
 
+#include "engine/CaptionButtons.h"
 #include "platform/MouseHook.h"
-#include "windows/CaptionButtons.h"
 
 namespace oxm::win32 {
 

@@ -8,6 +8,8 @@
 
 #include <commctrl.h>
 
+#include "platform/win32/Handles.h"
+
 namespace oxm::ui::win32 {
 
 // Resource id of the manifest that binds version 6 of the common controls (res/Oxmere.rc).
@@ -25,5 +27,7 @@ void ImageListDestroy(HIMAGELIST list);
 void ImageListRemoveAll(HIMAGELIST list);
 int ImageListReplaceIcon(HIMAGELIST list, int index, HICON icon);
 HICON ImageListGetIcon(HIMAGELIST list, int index, UINT flags);
+
+using UniqueHimagelist = oxm::win32::UniqueHandle<HIMAGELIST, ImageListDestroy>;
 
 }  // namespace oxm::ui::win32

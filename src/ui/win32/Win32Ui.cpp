@@ -2,6 +2,9 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+
+#include "platform/Error.h"
 #include "platform/Platform.h"
 #include "platform/win32/Convert.h"
 #include "ui/win32/CommonControls.h"
@@ -38,8 +41,10 @@ void BaseWindow::Register(const wchar_t* className, HICON icon, UINT style, HBRU
 
 HWND BaseWindow::Create(const wchar_t* className, const wchar_t* title, DWORD style, DWORD exStyle,
                         int x, int y, int w, int h, HWND parent, HMENU menu) {
-    return CreateWindowExW(exStyle, className, title, style, x, y, w, h, parent, menu,
-                           GetModuleHandleW(nullptr), this);
+    HWND made = CreateWindowExW(exStyle, className, title, style, x, y, w, h, parent, menu,
+                                GetModuleHandleW(nullptr), this);
+    if (!made) throw AppError(FormatMessageText(MsgCreateWindowFailed, FromW(className)));
+    return made;
 }
 
 LRESULT BaseWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
@@ -75,15 +80,15 @@ LRESULT CALLBACK BaseWindow::Procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
 // The list itself is made with its first icon: until the tray menu first opens there is none.
 Win32ImageList::Win32ImageList(int size) : size_(size) {}
 
-Win32ImageList::~Win32ImageList() { ImageListDestroy(list_); }
+Win32ImageList::~Win32ImageList() = default;
 
-void Win32ImageList::Clear() { ImageListRemoveAll(list_); }
+void Win32ImageList::Clear() { ImageListRemoveAll(list_.get()); }
 
 int Win32ImageList::AddIcon(IconHandle icon) {
     if (icon == 0) return -1;
-    if (!list_) list_ = ImageListCreate(size_, size_, ILC_COLOR32 | ILC_MASK, 16, 16);
+    if (!list_) list_.reset(ImageListCreate(size_, size_, ILC_COLOR32 | ILC_MASK, 16, 16));
     if (!list_) return -1;
-    return ImageListReplaceIcon(list_, -1, ToHicon(icon));
+    return ImageListReplaceIcon(list_.get(), -1, ToHicon(icon));
 }
 
 // ---- menus -----------------------------------------------------------------------------------
@@ -102,7 +107,8 @@ std::wstring MenuText(const TMenuItem& item) {
 void AppendItems(HMENU menu, TMenuItem& parent, UINT firstId, UINT& next, bool withImages) {
     for (int i = 0; i < parent.Count(); ++i) {
         TMenuItem& item = parent.Items(i);
-        const UINT id = firstId + next++;
+        const UINT position = next++;
+        const UINT id = item.Command != 0 ? item.Command : firstId + position;
         if (item.IsSeparator()) {
             AppendMenuW(menu, MF_SEPARATOR, id, nullptr);
             continue;
@@ -124,7 +130,7 @@ void AppendItems(HMENU menu, TMenuItem& parent, UINT firstId, UINT& next, bool w
             // The item's own position: its image may be looked up only when it is drawn.
             mii.fMask |= MIIM_BITMAP | MIIM_DATA;
             mii.hbmpItem = HBMMENU_CALLBACK;
-            mii.dwItemData = static_cast<ULONG_PTR>(id - firstId) + 1;
+            mii.dwItemData = static_cast<ULONG_PTR>(position) + 1;
         }
         InsertMenuItemW(menu, GetMenuItemCount(menu), TRUE, &mii);
     }
@@ -141,7 +147,8 @@ HMENU BuildMenu(TMenuItem& root, bool popup, UINT firstId, bool withImages) {
 int Win32Menu::Track(TPopupMenu& menu, int x, int y) {
     constexpr UINT kFirstId = 1;
     EnsureCommonControls();
-    HMENU handle = BuildMenu(menu.Items, true, kFirstId, menu.Images != nullptr);
+    oxm::win32::UniqueHmenu owned(BuildMenu(menu.Items, true, kFirstId, menu.Images != nullptr));
+    HMENU handle = owned.get();
     // Images share the check mark's column, so every item is measured with the same margin.
     MENUINFO info{sizeof(info)};
     info.fMask = MIM_STYLE;
@@ -161,7 +168,6 @@ int Win32Menu::Track(TPopupMenu& menu, int x, int y) {
     if (Application().Terminated()) PostQuitMessage(0);
     menu_ = outer;
     current_ = outerHandle;
-    DestroyMenu(handle);
     return chosen >= static_cast<int>(kFirstId) ? chosen - static_cast<int>(kFirstId) : -1;
 }
 
@@ -184,12 +190,10 @@ bool Win32Menu::Draw(DRAWITEMSTRUCT* dis) {
     const int x = dis->rcItem.left;
     const int y = dis->rcItem.top + (dis->rcItem.bottom - dis->rcItem.top - size) / 2;
     // An icon drawn through the image list keeps its transparency on every system, where a
-    // 32-bit menu bitmap loses it on some.
-    HICON icon = ImageListGetIcon(peer->Handle(), index, ILD_NORMAL);
-    if (icon) {
-        DrawIconEx(dis->hDC, x, y, icon, size, size, 0, nullptr, DI_NORMAL);
-        DestroyIcon(icon);
-    }
+    // 32-bit menu bitmap loses it on some. Taken out as an icon rather than drawn with
+    // ImageList_Draw: under Wine that blends the icon's edges differently.
+    oxm::win32::UniqueHicon icon(ImageListGetIcon(peer->Handle(), index, ILD_NORMAL));
+    if (icon) DrawIconEx(dis->hDC, x, y, icon.get(), size, size, 0, nullptr, DI_NORMAL);
     return true;
 }
 
@@ -204,15 +208,33 @@ Win32TrayIcon::~Win32TrayIcon() {
     SetShown(false);
 }
 
+namespace {
+// The icon's identity; everything else stays zero. The window is our own: no round trip
+// through the portable handle.
+NOTIFYICONDATAW TrayRecord(HWND owner) {
+    NOTIFYICONDATAW d{};
+    d.cbSize = NOTIFYICONDATAW_V2_SIZE;
+    d.hWnd = owner;
+    d.uID = Win32Application::kTrayIconId;
+    return d;
+}
+
+// A text cut to the field, which always keeps its null.
+template <std::size_t N>
+void CopyField(wchar_t (&to)[N], const Text& from) {
+    const std::size_t n = std::min(from.size(), N - 1);
+    for (std::size_t i = 0; i < n; ++i) to[i] = static_cast<wchar_t>(from[i]);
+    to[n] = L'\0';
+}
+}  // namespace
+
 bool Win32TrayIcon::Add() {
-    NotifyIconRecord r;
-    r.owner = FromHwnd(app_.Hwnd());
-    r.id = Win32Application::kTrayIconId;
-    r.flags = kNIF_MESSAGE | kNIF_ICON | kNIF_TIP;
-    r.callbackMessage = Win32Application::kTrayCallback;
-    r.icon = icon_.Icon;
-    r.tip = icon_.Hint.substr(0, 127);
-    return Sys().notifyIcons->Add(r);
+    NOTIFYICONDATAW d = TrayRecord(app_.Hwnd());
+    d.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    d.uCallbackMessage = Win32Application::kTrayCallback;
+    d.hIcon = ToHicon(icon_.Icon);
+    CopyField(d.szTip, icon_.Hint.substr(0, 127));
+    return Shell_NotifyIconW(NIM_ADD, &d) != FALSE;
 }
 
 void Win32TrayIcon::SetShown(bool shown) {
@@ -220,24 +242,20 @@ void Win32TrayIcon::SetShown(bool shown) {
     if (shown && !shown_) {
         shown_ = Add();
     } else if (!shown && shown_) {
-        NotifyIconRecord r;
-        r.owner = FromHwnd(app_.Hwnd());
-        r.id = Win32Application::kTrayIconId;
-        Sys().notifyIcons->Delete(r);
+        NOTIFYICONDATAW d = TrayRecord(app_.Hwnd());
+        Shell_NotifyIconW(NIM_DELETE, &d);
         shown_ = false;
     }
 }
 
 bool Win32TrayIcon::ShowBalloon(const Text& title, const Text& text) {
     if (!shown_) return false;
-    NotifyIconRecord r;
-    r.owner = FromHwnd(app_.Hwnd());
-    r.id = Win32Application::kTrayIconId;
-    r.flags = kNIF_INFO;
-    r.info = text;
-    r.infoTitle = title;
-    r.infoFlags = kNIIF_WARNING;
-    return Sys().notifyIcons->Modify(r);
+    NOTIFYICONDATAW d = TrayRecord(app_.Hwnd());
+    d.uFlags = NIF_INFO;
+    CopyField(d.szInfo, text);
+    CopyField(d.szInfoTitle, title);
+    d.dwInfoFlags = NIIF_WARNING;
+    return Shell_NotifyIconW(NIM_MODIFY, &d) != FALSE;
 }
 
 void Win32TrayIcon::OnTaskbarCreated() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win32/Handles.h"
+#include "ui/win32/CommonControls.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
 
@@ -43,11 +44,11 @@ public:
     ~Win32ImageList() override;
     void Clear() override;
     int AddIcon(IconHandle icon) override;
-    HIMAGELIST Handle() const { return list_; }
+    HIMAGELIST Handle() const { return list_.get(); }
     int Size() const { return size_; }
 
 private:
-    HIMAGELIST list_ = nullptr;
+    UniqueHimagelist list_;
     int size_;
 };
 
@@ -70,7 +71,8 @@ private:
     HMENU current_ = nullptr;
 };
 
-// Builds menu handles from component items; ids are firstId + depth-first position.
+// Builds menu handles from component items; ids are the items' Command, else firstId +
+// depth-first position.
 HMENU BuildMenu(TMenuItem& root, bool popup, UINT firstId, bool withImages);
 
 class Win32TrayIcon : public TrayIconPeer {

@@ -15,7 +15,8 @@ inline constexpr wchar_t kAboutClassName[] = L"TFrmAbout";
 // it closes. `applicationWindow` is the owner handed to the shell for the support link.
 // Answers IDOK for the OK button, Enter and Esc, IDCANCEL for the close button. Messages for
 // other windows (hotkeys, notification icons) are dispatched while the box is open; a quit
-// message ends the box and is posted again for the outer loop.
+// message ends the box and is posted again for the outer loop. A box that cannot be made
+// throws AppError.
 int ShowAboutBox(HWND owner, HWND applicationWindow);
 
 // For tests: the state behind an open box, nullptr for any other window.

@@ -1,13 +1,18 @@
-#include "forms/FormMain.h"
+#include "forms/MainForm.h"
 
 #include <string>
 
+#include "engine/HidingEngine.h"
+#include "engine/WindowCatalogue.h"
+#include "engine/WindowMarks.h"
+#include "engine/WindowTrayIcons.h"
+#include "forms/MenuCommands.h"
 #include "platform/Platform.h"
-#include "settings/uFunctions.h"
-#include "settings/uGlobal.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
+#include "settings/HotKeyTable.h"
+#include "settings/RegistryStore.h"
 #include "ui/Application.h"
-#include "windows/MyWindowsAPI.h"
-#include "windows/WindowTrayIcons.h"
 
 namespace oxm {
 
@@ -118,12 +123,15 @@ TFrmOxmereMain::TFrmOxmereMain() {
 
     File1 = st.Add(Item("File1", u"File"));
     Exit2 = File1->Add(Item("Exit2", u"Exit"));
+    Exit2->Command = kCmdExit;
     Exit2->OnClick = [this](ui::TMenuItem&) { Exit1Click(); };
     Help1 = st.Add(Item("Help1", u"Help"));
     HelpTopic1 = Help1->Add(Item("HelpTopic1", u"Help Topic"));
+    HelpTopic1->Command = kCmdHelpTopic;
     HelpTopic1->OnClick = [this](ui::TMenuItem&) { HelpTopic1Click(); };
     Help1->Add(Item("N3", u"-"));
     Abuot1 = Help1->Add(Item("Abuot1", u"About"));
+    Abuot1->Command = kCmdAbout;
     Abuot1->OnClick = [this](ui::TMenuItem&) { Abuot1Click(); };
 
     TrayIcon1.Hint = u"Oxmere";

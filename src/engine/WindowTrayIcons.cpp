@@ -1,12 +1,15 @@
-#include "windows/WindowTrayIcons.h"
+#include "engine/WindowTrayIcons.h"
 
 #include <algorithm>
 
+#include "engine/HidingEngine.h"
 #include "platform/Platform.h"
 
 namespace oxm {
 
 namespace {
+constexpr std::size_t kTipLength = 127;
+
 std::vector<NotifyIconRecord>& Icons() {
     static std::vector<NotifyIconRecord> icons;
     return icons;
@@ -48,5 +51,32 @@ void RemoveAllWindowTrayIcons() {
 }
 
 const std::vector<NotifyIconRecord>& WindowTrayIcons() { return Icons(); }
+
+void HideWindowToTray(WinHandle window, WinHandle owner) {
+    HideWindow(window, true);
+    Text title = Sys().inspector->WindowText(window);
+    NotifyIconRecord r;
+    r.owner = owner;
+    r.id = window;
+    r.flags = kNIF_MESSAGE | kNIF_ICON | kNIF_TIP;
+    r.icon = QueryWindowIcon(window);
+    r.callbackMessage = WM_WINDOWTRAYICON;
+    r.tip = title.substr(0, kTipLength);
+    RememberWindowTrayIcon(r, Sys().notifyIcons->Add(r));
+}
+
+void RestoreWindowFromTray(WinHandle window, WinHandle owner) {
+    ShowHiddenWindow(window, true);
+    NotifyIconRecord r;
+    r.owner = owner;
+    r.id = window;
+    Sys().notifyIcons->Delete(r);
+    ForgetWindowTrayIcon(owner, window);
+}
+
+void HandleWindowTrayIcon(WinHandle owner, std::uint64_t wParam, std::int64_t lParam) {
+    if (lParam == kWM_LBUTTONDBLCLK || lParam == kWM_RBUTTONUP)
+        RestoreWindowFromTray(static_cast<WinHandle>(wParam), owner);
+}
 
 }  // namespace oxm

@@ -1,4 +1,4 @@
-#include "forms/win32/AboutBox.h"
+#include "forms/win32/AboutWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/uABOUT.h"
+#include "forms/AboutForm.h"
 #include "platform/Platform.h"
 #include "platform/win32/Convert.h"
 

@@ -36,52 +36,52 @@ public:
     std::function<void()> ShowAboutBox;
 
     // Components, in the order the form owns them.
-    ui::TPanel Panel1{"Panel1"};
-    ui::TPageControl PageControl1{"PageControl1"};
-    ui::TPanel TabSheet1{"TabSheet1"};
-    ui::TGroupBox GroupBox2{"GroupBox2"};
+    ui::TPanel Panel1{"Panel1"};  // the area above the "Hide" button, holding the pages
+    ui::TPageControl PageControl1{"PageControl1"};  // the tabs
+    ui::TPanel TabSheet1{"TabSheet1"};  // page "Hotkey Setting"
+    ui::TGroupBox GroupBox2{"GroupBox2"};  // "Quick hide current windows"
     ui::THotKey hkHideWindow{"hkHideWindow"};
     ui::TButton BtnSetHideKey{"BtnSetHideKey"};
-    ui::TGroupBox GroupBox4{"GroupBox4"};
+    ui::TGroupBox GroupBox4{"GroupBox4"};  // "Hide to system tray"
     ui::THotKey hkTrayWindow{"hkTrayWindow"};
     ui::TButton BtnSetTrayHotkey{"BtnSetTrayHotkey"};
-    ui::TGroupBox GroupBox3{"GroupBox3"};
+    ui::TGroupBox GroupBox3{"GroupBox3"};  // "Show program menu"
     ui::THotKey hkAppMenu{"hkAppMenu"};
     ui::TButton BtnSetAppMenuKey{"BtnSetAppMenuKey"};
-    ui::TPanel TabSheet2{"TabSheet2"};
-    ui::TGroupBox GroupBox1{"GroupBox1"};
+    ui::TPanel TabSheet2{"TabSheet2"};  // page "Advanced"
+    ui::TGroupBox GroupBox1{"GroupBox1"};  // frame of the three options
     ui::TCheckBox chkDisplayIconInSystemTray{"chkDisplayIconInSystemTray"};
     ui::TCheckBox chkAutoStart{"chkAutoStart"};
     ui::TCheckBox chkExitRestoreWindow{"chkExitRestoreWindow"};
-    ui::TPanel TabSheet3{"TabSheet3"};
-    ui::TGroupBox GroupBox5{"GroupBox5"};
+    ui::TPanel TabSheet3{"TabSheet3"};  // page "More"
+    ui::TGroupBox GroupBox5{"GroupBox5"};  // frame of the minimise-button option
     ui::TCheckBox chkMinimizeButtonToTray{"chkMinimizeButtonToTray"};
-    ui::TPanel Panel2{"Panel2"};
-    ui::TButton Button1{"Button1"};
+    ui::TPanel Panel2{"Panel2"};  // the strip at the bottom, holding "Hide"
+    ui::TButton Button1{"Button1"};  // "Hide": hides the settings window
     ui::TStatusBar StatusBar1{"StatusBar1"};
-    ui::TMenuItem st{"st"};
-    ui::TTrayIcon TrayIcon1{"TrayIcon1"};
-    ui::TPopupMenu pmnuTray{"pmnuTray"};
-    ui::TImageList imglistWindowsIcon{"imglistWindowsIcon"};
+    ui::TMenuItem st{"st"};  // the main menu bar
+    ui::TTrayIcon TrayIcon1{"TrayIcon1"};  // the program's own notification icon
+    ui::TPopupMenu pmnuTray{"pmnuTray"};  // the program menu (tray icon and hotkey)
+    ui::TImageList imglistWindowsIcon{"imglistWindowsIcon"};  // window icons of pmnuTray
     std::vector<ui::TComponent*> Components;
     std::vector<ui::TControl*> Controls;  // the on-screen ones, parents before children
 
     // Main menu items.
-    ui::TMenuItem* File1 = nullptr;
-    ui::TMenuItem* Exit2 = nullptr;
-    ui::TMenuItem* Help1 = nullptr;
-    ui::TMenuItem* HelpTopic1 = nullptr;
-    ui::TMenuItem* Abuot1 = nullptr;
+    ui::TMenuItem* File1 = nullptr;  // "File"
+    ui::TMenuItem* Exit2 = nullptr;  // "File > Exit"
+    ui::TMenuItem* Help1 = nullptr;  // "Help"
+    ui::TMenuItem* HelpTopic1 = nullptr;  // "Help > Help Topic"
+    ui::TMenuItem* Abuot1 = nullptr;  // "Help > About"
     // Tray menu items.
     ui::TMenuItem* HideAllWindows1 = nullptr;
     ui::TMenuItem* HideDesktopIcons1 = nullptr;
     ui::TMenuItem* HideTaskBar1 = nullptr;
-    ui::TMenuItem* N2 = nullptr;
-    ui::TMenuItem* PmnuVisibledWindows = nullptr;
-    ui::TMenuItem* PmnuInvisibledWindows = nullptr;
-    ui::TMenuItem* N1 = nullptr;
-    ui::TMenuItem* Donothing1 = nullptr;
-    ui::TMenuItem* Exit1 = nullptr;
+    ui::TMenuItem* N2 = nullptr;  // separator
+    ui::TMenuItem* PmnuVisibledWindows = nullptr;  // header over the windows that can be hidden
+    ui::TMenuItem* PmnuInvisibledWindows = nullptr;  // header over the hidden windows
+    ui::TMenuItem* N1 = nullptr;  // separator
+    ui::TMenuItem* Donothing1 = nullptr;  // "Show Main Window"
+    ui::TMenuItem* Exit1 = nullptr;  // "Exit Program"
 
     // Start-up and every way out.
     void FormCreate();

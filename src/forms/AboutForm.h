@@ -84,20 +84,20 @@ public:
     // The components, in the order of the form's component list.
     static constexpr std::size_t kComponentCount = 14;
     std::array<TAboutComponent, kComponentCount> Components;
-    TAboutComponent& Panel1;
-    TAboutComponent& ProgramIcon;
+    TAboutComponent& Panel1;          // the frame holding the texts and pictures
+    TAboutComponent& ProgramIcon;     // the program's icon; double-click arms the drag
     TAboutComponent& lblVersion;
     TAboutComponent& lblCopyright;
-    TAboutComponent& lblAppWebsiteC;
-    TAboutComponent& lblAppSupportC;
-    TAboutComponent& lblAppcustom;
-    TAboutComponent& Label1;
+    TAboutComponent& lblAppWebsiteC;  // "Website"
+    TAboutComponent& lblAppSupportC;  // "Support"
+    TAboutComponent& lblAppcustom;    // AppCustomText
+    TAboutComponent& Label1;          // "Version"
     TAboutComponent& lblProductName;
-    TAboutComponent& lblAppWebsite;
-    TAboutComponent& lblAppSupport;
-    TAboutComponent& imgEggs;
-    TAboutComponent& btnOK;
-    TAboutComponent& Timer1;
+    TAboutComponent& lblAppWebsite;   // link to the product page
+    TAboutComponent& lblAppSupport;   // link to the support mail
+    TAboutComponent& imgEggs;         // hidden picture, shown by a drop on btnOK
+    TAboutComponent& btnOK;           // "OK"
+    TAboutComponent& Timer1;          // steps the dance once imgEggs shows
 
     // nullptr when no component has that name.
     TAboutComponent* FindComponent(const Text& name);

@@ -1,4 +1,4 @@
-#include "forms/uABOUT.h"
+#include "forms/AboutForm.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,13 @@
 
 #include "fakes/FakeServices.h"
 #include "platform/Platform.h"
-#include "settings/uGlobal.h"
+#include "settings/AppTexts.h"
+#include "support/TestText.h"
 
 namespace oxm {
 namespace {
 
-std::string Narrow(const Text& t) { return std::string(t.begin(), t.end()); }
+using oxm::test::Narrow;
 
 // A random source that answers from a script and records every range asked for. Once the
 // script runs out it answers n - 1: the largest step and never the one-in-five hit.

@@ -1,4 +1,4 @@
-#include "forms/win32/AboutBox.h"
+#include "forms/win32/AboutWindow.h"
 
 #include <windowsx.h>
 
@@ -6,7 +6,8 @@
 #include <array>
 #include <utility>
 
-#include "forms/uABOUT.h"
+#include "forms/AboutForm.h"
+#include "platform/Error.h"
 #include "platform/win32/Convert.h"
 #include "platform/win32/Handles.h"
 #include "ui/Application.h"
@@ -141,6 +142,7 @@ bool AboutWindow::Create() {
     button_ = CreateWindowExW(0, L"BUTTON", W(model_.btnOK.Caption),
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 0, 0, hwnd_,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), inst, nullptr);
+    if (!button_) return false;
     CreateDpiResources();
     model_.FormShow();
     MeasureLabels();
@@ -163,46 +165,48 @@ void AboutWindow::CreateDpiResources() {
 // The hidden picture: "Let's" over "Dance" in bold black on white, as large as fits.
 void AboutWindow::CreateEggsPicture() {
     eggsSize_ = {S(model_.imgEggs.PictureWidth), S(model_.imgEggs.PictureHeight)};
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    eggs_.reset(CreateCompatibleBitmap(screen, eggsSize_.cx, eggsSize_.cy));
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ oldBitmap = SelectObject(dc, eggs_.get());
+    UniqueHdc memory;
+    {
+        WindowDc screen(nullptr);
+        memory.reset(CreateCompatibleDC(screen.get()));
+        eggs_.reset(CreateCompatibleBitmap(screen.get(), eggsSize_.cx, eggsSize_.cy));
+    }
+    HDC dc = memory.get();
+    SelectedObject bitmap(dc, eggs_.get());
     RECT all{0, 0, eggsSize_.cx, eggsSize_.cy};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     const wchar_t* words[] = {L"Let's", L"Dance"};
     UniqueHfont big;
     for (int h = eggsSize_.cy / 2; h > 4; --h) {
         big = MakeFont(-h, true, false);
-        HGDIOBJ old = SelectObject(dc, big.get());
         SIZE a{}, b{};
-        GetTextExtentPoint32W(dc, words[0], 5, &a);
-        GetTextExtentPoint32W(dc, words[1], 5, &b);
-        SelectObject(dc, old);
+        {
+            SelectedObject font(dc, big.get());
+            GetTextExtentPoint32W(dc, words[0], 5, &a);
+            GetTextExtentPoint32W(dc, words[1], 5, &b);
+        }
         if (std::max(a.cx, b.cx) <= eggsSize_.cx - S(6) && a.cy + b.cy <= eggsSize_.cy - S(12)) break;
     }
-    HGDIOBJ oldFont = SelectObject(dc, big.get());
+    SelectedObject font(dc, big.get());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
     RECT top{0, 0, eggsSize_.cx, eggsSize_.cy / 2};
     RECT bottom{0, eggsSize_.cy / 2, eggsSize_.cx, eggsSize_.cy};
     DrawTextW(dc, words[0], -1, &top, DT_CENTER | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX);
     DrawTextW(dc, words[1], -1, &bottom, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(dc, oldFont);
-    SelectObject(dc, oldBitmap);
-    DeleteDC(dc);
 }
 
 HFONT AboutWindow::FontFor(const TAboutComponent& c) const {
-    if (c.FontBold) return static_cast<HFONT>(boldFont_.get());
-    if (c.FontUnderline) return static_cast<HFONT>(linkFont_.get());
-    return static_cast<HFONT>(font_.get());
+    if (c.FontBold) return boldFont_.get();
+    if (c.FontUnderline) return linkFont_.get();
+    return font_.get();
 }
 
 // Labels size themselves to their text; only their size depends on the font, their
 // position stays the model's.
 void AboutWindow::MeasureLabels() {
-    HDC dc = GetDC(hwnd_);
+    WindowDc window(hwnd_);
+    HDC dc = window.get();
     for (std::size_t i = 0; i < model_.Components.size(); ++i) {
         const auto& c = model_.Components[i];
         if (!c.IsLabel()) continue;
@@ -210,14 +214,12 @@ void AboutWindow::MeasureLabels() {
             labelSize_[i] = {S(c.Width), S(c.Height)};
             continue;
         }
-        HGDIOBJ old = SelectObject(dc, FontFor(c));
+        SelectedObject font(dc, FontFor(c));
         RECT r{0, 0, 0, 0};
         const Text text = c.Caption.empty() ? Text(u" ") : c.Caption;
         DrawTextW(dc, W(text), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-        SelectObject(dc, old);
         labelSize_[i] = {c.Caption.empty() ? 0 : r.right - r.left, r.bottom - r.top};
     }
-    ReleaseDC(hwnd_, dc);
 }
 
 RECT AboutWindow::RectOf(const TAboutComponent& c) const {
@@ -319,19 +321,21 @@ void AboutWindow::Close(int result) {
 void AboutWindow::Paint(HDC target) {
     RECT client;
     GetClientRect(hwnd_, &client);
-    HDC dc = CreateCompatibleDC(target);
-    HBITMAP bmp = CreateCompatibleBitmap(target, client.right, client.bottom);
-    HGDIOBJ oldBmp = SelectObject(dc, bmp);
+    UniqueHdc memory(CreateCompatibleDC(target));
+    HDC dc = memory.get();
+    UniqueHbitmap bmp(CreateCompatibleBitmap(target, client.right, client.bottom));
+    SelectedObject bitmap(dc, bmp.get());
 
-    HBRUSH back = CreateSolidBrush(model_.Color);  // TColor and COLORREF share 0x00BBGGRR
-    FillRect(dc, &client, back);
-    DeleteObject(back);
+    {
+        UniqueHbrush back(CreateSolidBrush(model_.Color));  // TColor and COLORREF share 0x00BBGGRR
+        FillRect(dc, &client, back.get());
+    }
     RECT panel = RectOf(model_.Panel1);
     DrawEdge(dc, &panel, BDR_SUNKENOUTER | BDR_RAISEDINNER, BF_RECT);
 
     SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ oldFont = SelectObject(dc, font_.get());
-    HDC pic = CreateCompatibleDC(dc);
+    SelectedObject font(dc, font_.get());
+    UniqueHdc pic(CreateCompatibleDC(dc));
     for (const auto& c : model_.Components) {
         const RECT r = RectOf(c);
         if (&c == &model_.ProgramIcon) {
@@ -339,10 +343,9 @@ void AboutWindow::Paint(HDC target) {
                                   DI_NORMAL);
         } else if (&c == &model_.imgEggs) {
             // Without auto-size the image shows only the top-left corner of its picture.
-            HGDIOBJ old = SelectObject(pic, eggs_.get());
+            SelectedObject picture(pic.get(), eggs_.get());
             BitBlt(dc, r.left, r.top, std::min<int>(r.right - r.left, eggsSize_.cx),
-                   std::min<int>(r.bottom - r.top, eggsSize_.cy), pic, 0, 0, SRCCOPY);
-            SelectObject(pic, old);
+                   std::min<int>(r.bottom - r.top, eggsSize_.cy), pic.get(), 0, 0, SRCCOPY);
         } else if (c.IsLabel() && !c.Caption.empty()) {
             SelectObject(dc, FontFor(c));
             SetTextColor(dc, c.FontColor);
@@ -351,22 +354,15 @@ void AboutWindow::Paint(HDC target) {
             DrawTextW(dc, W(c.Caption), static_cast<int>(c.Caption.size()), &tr, wrap | DT_NOPREFIX | DT_NOCLIP);
         }
     }
-    DeleteDC(pic);
-    SelectObject(dc, oldFont);
 
     BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-    SelectObject(dc, oldBmp);
-    DeleteObject(bmp);
-    DeleteDC(dc);
 }
 
 LRESULT AboutWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
-        Paint(dc);
-        EndPaint(hwnd_, &ps);
+        PaintScope paint(hwnd_);
+        Paint(paint.get());
         return 0;
     }
     case WM_PRINTCLIENT:
@@ -512,7 +508,7 @@ int AboutWindow::RunModal() {
 int ShowAboutBox(HWND owner, HWND applicationWindow) {
     ui::win32::EnsureCommonControls();
     AboutWindow box(owner, applicationWindow);
-    if (!box.Create()) return 0;
+    if (!box.Create()) throw AppError(FormatMessageText(ui::MsgCreateWindowFailed, FromW(kAboutClassName)));
     return box.RunModal();
 }
 

@@ -1,10 +1,10 @@
-#include "forms/uABOUT.h"
+#include "forms/AboutForm.h"
 
 #include <chrono>
 #include <random>
 
 #include "platform/Platform.h"
-#include "settings/uGlobal.h"
+#include "settings/AppTexts.h"
 
 namespace oxm {
 

@@ -1,8 +1,8 @@
-#include "settings/uFunctions.h"
+#include "settings/RegistryStore.h"
 
 #include "platform/Error.h"
 #include "platform/Platform.h"
-#include "settings/uGlobal.h"
+#include "settings/AppTexts.h"
 
 namespace oxm {
 namespace {

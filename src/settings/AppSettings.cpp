@@ -1,34 +1,14 @@
-#include "settings/uGlobal.h"
+#include "settings/AppSettings.h"
 
-#include "settings/uFunctions.h"
+#include "settings/AppTexts.h"
+#include "settings/AutoStart.h"
+#include "settings/RegistryStore.h"
 
 namespace oxm {
 
-aHotKey HotKeys[3] = {
-    {0, 0, 0, u"keyHideWindow", u"F4"},
-    {0, 0, 0, u"keyPutToTray", u"F3"},
-    {0, 0, 0, u"keyAppMenu", u"F2"},
-};
-
 namespace {
-Text& ProgramPathStore() {
-    static Text path;
-    return path;
-}
 constinit TAppSettingsObj g_appSettings;
 }  // namespace
-
-void SetProgramPath(Text path) { ProgramPathStore() = std::move(path); }
-const Text& ProgramPath() { return ProgramPathStore(); }
-
-Text RunAtStartupData() {
-    Text data;
-    data += u'"';
-    data += ProgramPath();
-    data += u"\" ";
-    data += StartMinimizedSwitch;
-    return data;
-}
 
 bool TAppSettingsObj::SystemTray() const { return ReadBoolSetting(ValueSystemTray, true); }
 void TAppSettingsObj::SetSystemTray(bool value) { WriteBoolSetting(ValueSystemTray, value); }

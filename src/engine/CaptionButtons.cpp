@@ -1,4 +1,4 @@
-#include "windows/CaptionButtons.h"
+#include "engine/CaptionButtons.h"
 
 #include <algorithm>
 

@@ -1,0 +1,77 @@
+#include "engine/WindowMarks.h"
+
+#include <utility>
+#include <vector>
+
+#include "engine/WindowCatalogue.h"
+#include "platform/Platform.h"
+#include "platform/Services.h"
+
+namespace oxm {
+
+void MarkWindow(WinHandle window) {
+    // A window that refuses the mark (a program with higher rights) is hidden all the same;
+    // it just cannot be taken back after a crash.
+    if (auto* tags = Sys().windowTags) tags->SetTag(window, tags->Self());
+}
+
+void UnmarkWindow(WinHandle window) {
+    if (auto* tags = Sys().windowTags) tags->RemoveTag(window);
+}
+
+namespace {
+// The record of a window taken back from an instance that ended. The listing rules choose
+// what may be hidden; they do not decide what comes back, so none of them applies: a program
+// may have emptied the title of its hidden window, and a window whose hide is still pending
+// (its program busy) still looks visible. Both must stay reachable.
+std::unique_ptr<TQvWindow> TakeBackRecord(WinHandle window) {
+    auto& in = *Sys().inspector;
+    auto record = std::make_unique<TQvWindow>();
+    record->Handle = window;
+    Text caption = in.WindowText(window);
+    if (caption.empty()) {
+        // Something to tell it by in the menu: its program's file name, else its class.
+        const Text path = in.ProgramPath(window);
+        caption = path.substr(path.find_last_of(u"\\/") + 1);
+        if (caption.empty()) caption = in.ClassNameOf(window);
+    }
+    record->Caption = caption.substr(0, kCaptionLength);
+    record->Icon = QueryWindowIcon(window);
+    return record;
+}
+}  // namespace
+
+void LeaveHiddenWindowsHidden() {
+    for (int i = 0; i < HiddenWindows.Count(); ++i) UnmarkWindow(HiddenWindows.Items(i).Handle);
+}
+
+void AdoptOrphanedHiddenWindows() {
+    auto* tags = Sys().windowTags;
+    if (!tags) return;
+    // Collected first: the marks are changed after the enumeration, not from inside it.
+    std::vector<WinHandle> all;
+    Sys().enumerator->EnumWindows([&](WinHandle w) {
+        all.push_back(w);
+        return true;
+    });
+    const InstanceId self = tags->Self();
+    std::vector<std::pair<InstanceId, bool>> running;  // asked once per hider
+    auto isRunning = [&](const InstanceId& id) {
+        for (const auto& [known, answer] : running)
+            if (known == id) return answer;
+        const bool answer = id == self || tags->IsRunning(id);
+        running.emplace_back(id, answer);
+        return answer;
+    };
+    auto& in = *Sys().inspector;
+    for (WinHandle w : all) {
+        const auto tag = tags->GetTag(w);
+        if (!tag || isRunning(*tag) || !in.IsWindow(w)) continue;
+        // Its hider is gone: ours now, so no marked window is ever left hidden with nobody
+        // holding a record of it.
+        HiddenWindows.Add(TakeBackRecord(w));
+        tags->SetTag(w, self);
+    }
+}
+
+}  // namespace oxm

@@ -1,0 +1,11 @@
+#include "settings/HotKeyTable.h"
+
+namespace oxm {
+
+aHotKey HotKeys[3] = {
+    {0, 0, 0, u"keyHideWindow", u"F4"},
+    {0, 0, 0, u"keyPutToTray", u"F3"},
+    {0, 0, 0, u"keyAppMenu", u"F2"},
+};
+
+}  // namespace oxm
