@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Platform.h"
+#include "ui/Application.h"
 #include "windows/MyWindowsAPI.h"
 
 namespace oxm {
@@ -116,7 +117,12 @@ void HideRulesEngine::Forget(WinHandle window) {
     for (auto& set : handled_) set.erase(window);
 }
 
-void HideRulesEngine::WindowCreated(WinHandle window) {
+void HideRulesEngine::WindowCreated(WinHandle window) noexcept {
+    // Called from the system's event and timer callbacks: nothing may escape into them.
+    ui::Guarded([&] { WindowCreatedImpl(window); });
+}
+
+void HideRulesEngine::WindowCreatedImpl(WinHandle window) {
     if (rules_.empty() || !watching_) return;
     // A new window, even under a handle a closed one had: a new appearance.
     Forget(window);
@@ -124,7 +130,11 @@ void HideRulesEngine::WindowCreated(WinHandle window) {
     ArmTimer();
 }
 
-void HideRulesEngine::WindowShown(WinHandle window) {
+void HideRulesEngine::WindowShown(WinHandle window) noexcept {
+    ui::Guarded([&] { WindowShownImpl(window); });
+}
+
+void HideRulesEngine::WindowShownImpl(WinHandle window) {
     if (rules_.empty() || !watching_) return;
     if (Consider(window, AllRules()))
         pending_.erase(window);
@@ -133,12 +143,20 @@ void HideRulesEngine::WindowShown(WinHandle window) {
     ArmTimer();
 }
 
-void HideRulesEngine::WindowDestroyed(WinHandle window) {
+void HideRulesEngine::WindowDestroyed(WinHandle window) noexcept {
+    ui::Guarded([&] { WindowDestroyedImpl(window); });
+}
+
+void HideRulesEngine::WindowDestroyedImpl(WinHandle window) {
     Forget(window);
     if (pending_.erase(window)) ArmTimer();
 }
 
-void HideRulesEngine::Tick() {
+void HideRulesEngine::Tick() noexcept {
+    ui::Guarded([&] { TickImpl(); });
+}
+
+void HideRulesEngine::TickImpl() {
     if (!watching_) return;
     const std::uint64_t now = watching_->NowMs();
     std::vector<WinHandle> due;

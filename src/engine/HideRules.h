@@ -61,11 +61,11 @@ public:
     void SetRules(const std::vector<HideRule>& rules);
     const std::vector<HideRule>& Rules() const { return rules_; }
 
-    // IWinEventSink
-    void WindowCreated(WinHandle window) override;
-    void WindowShown(WinHandle window) override;
-    void WindowDestroyed(WinHandle window) override;
-    void Tick() override;
+    // IWinEventSink; what a handler raises goes to the application's error box.
+    void WindowCreated(WinHandle window) noexcept override;
+    void WindowShown(WinHandle window) noexcept override;
+    void WindowDestroyed(WinHandle window) noexcept override;
+    void Tick() noexcept override;
 
     // For tests: the windows waiting for another look, and whether rule i acted on a window.
     std::size_t PendingCount() const { return pending_.size(); }
@@ -79,6 +79,10 @@ private:
     // Acts on the window when it is eligible; true when it was (acted on or not).
     bool Consider(WinHandle window, const std::vector<std::size_t>& rules);
     void Forget(WinHandle window);
+    void WindowCreatedImpl(WinHandle window);
+    void WindowShownImpl(WinHandle window);
+    void WindowDestroyedImpl(WinHandle window);
+    void TickImpl();
     void ArmTimer();
     std::vector<std::size_t> AllRules() const;
 

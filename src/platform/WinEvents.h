@@ -8,17 +8,18 @@
 
 namespace oxm {
 
-// Told about top-level windows of every process, on the user-interface thread.
+// Told about top-level windows of every process, on the user-interface thread. Called from
+// system callbacks: nothing may escape.
 class IWinEventSink {
 public:
     virtual ~IWinEventSink() = default;
-    virtual void WindowCreated(WinHandle window) = 0;
+    virtual void WindowCreated(WinHandle window) noexcept = 0;
     // Not reported for other processes' windows on every system (Wine does not).
-    virtual void WindowShown(WinHandle window) = 0;
+    virtual void WindowShown(WinHandle window) noexcept = 0;
     // Any window, top-level or not: a destroyed one can no longer be asked which it was.
-    virtual void WindowDestroyed(WinHandle window) = 0;
+    virtual void WindowDestroyed(WinHandle window) noexcept = 0;
     // The timer set with SetTimer has run out.
-    virtual void Tick() = 0;
+    virtual void Tick() noexcept = 0;
 };
 
 class IWinEvents {
