@@ -11,6 +11,7 @@
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Platform.h"
 #include "platform/win32/Win32Registry.h"
+#include "platform/win32/Win32WinEvents.h"
 #include "settings/uGlobal.h"
 #include "ui/Application.h"
 #include "ui/CommandLine.h"
@@ -33,6 +34,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     win32::Win32MouseHook mouseHook;
     Platform platform = services.MakePlatform();
     platform.mouseHook = &mouseHook;
+    win32::Win32WinEvents winEvents;
+    platform.winEvents = &winEvents;
     SetPlatform(platform);
 
     const Text programPath = win32::ModuleFileName();

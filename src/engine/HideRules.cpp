@@ -105,6 +105,10 @@ bool HideRulesEngine::Consider(WinHandle window, const std::vector<std::size_t>&
     }
     if (matched.empty()) return true;
     // Every rule that names the window has had its turn: shown again by the user, it stays.
+    // Not every system reports destruction (Wine does not), so closed windows are dropped here,
+    // when a rule acts, which keeps the lists as short as the windows that are still open.
+    for (auto& set : handled_)
+        for (auto it = set.begin(); it != set.end();) it = in.IsWindow(*it) ? std::next(it) : set.erase(it);
     for (std::size_t i : matched) handled_[i].insert(window);
     if (rules_[matched.front()].Action == kRuleHideToTray)
         HideWindowToTray(window, owner_);

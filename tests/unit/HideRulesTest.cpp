@@ -250,3 +250,22 @@ TEST_F(HideRulesTest, DestroyedPendingWindowStopsTheTimer) {
 
 }  // namespace
 }  // namespace oxm::test
+
+namespace oxm::test {
+namespace {
+
+// Without destruction events the lists would keep every window ever hidden.
+TEST_F(HideRulesTest, ClosedWindowsAreDroppedWhenARuleActsAgain) {
+    const WinHandle first = AddNotepad();
+    engine.SetRules({notepad});
+    ASSERT_TRUE(engine.Handled(0, first));
+    desk.Destroy(first);  // nobody says so
+    const WinHandle second = CreateNotepad();
+    ShowUp(second);
+    events().Advance(50);
+    EXPECT_TRUE(engine.Handled(0, second));
+    EXPECT_FALSE(engine.Handled(0, first));
+}
+
+}  // namespace
+}  // namespace oxm::test
