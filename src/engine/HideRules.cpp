@@ -40,7 +40,31 @@ HideRulesEngine::~HideRulesEngine() {
 }
 
 bool HideRulesEngine::Handled(std::size_t rule, WinHandle window) const {
-    return rule < handled_.size() && handled_[rule].count(window) != 0;
+    return rule < handled_.size() && Contains(handled_[rule], window);
+}
+
+bool HideRulesEngine::Contains(const std::vector<WinHandle>& list, WinHandle window) {
+    return std::find(list.begin(), list.end(), window) != list.end();
+}
+
+HideRulesEngine::Pending* HideRulesEngine::FindPending(WinHandle window) {
+    for (Pending& p : pending_)
+        if (p.window == window) return &p;
+    return nullptr;
+}
+
+bool HideRulesEngine::ErasePending(WinHandle window) {
+    return std::erase_if(pending_, [window](const Pending& p) { return p.window == window; }) != 0;
+}
+
+void HideRulesEngine::AddPending(WinHandle window) {
+    if (Pending* p = FindPending(window)) *p = Pending{window, watching_->NowMs(), 0};
+    else pending_.push_back(Pending{window, watching_->NowMs(), 0});
+}
+
+void HideRulesEngine::Guard(void (HideRulesEngine::*handler)(WinHandle), WinHandle window) noexcept {
+    // Called from the system's event and timer callbacks: nothing may escape into them.
+    ui::Guarded([&] { (this->*handler)(window); });
 }
 
 std::vector<std::size_t> HideRulesEngine::AllRules() const {
@@ -51,7 +75,7 @@ std::vector<std::size_t> HideRulesEngine::AllRules() const {
 
 void HideRulesEngine::SetRules(const std::vector<HideRule>& rules) {
     // A rule that is kept keeps the windows it acted on; an edited rule is a new one.
-    std::vector<std::set<WinHandle>> handled(rules.size());
+    std::vector<std::vector<WinHandle>> handled(rules.size());
     std::vector<bool> taken(rules_.size(), false);
     std::vector<std::size_t> fresh;
     for (std::size_t i = 0; i < rules.size(); ++i) {
@@ -96,7 +120,7 @@ bool HideRulesEngine::Consider(WinHandle window, const std::vector<std::size_t>&
     bool programRead = false;
     std::vector<std::size_t> matched;
     for (std::size_t i : rules) {
-        if (i >= rules_.size() || handled_[i].count(window)) continue;
+        if (i >= rules_.size() || Contains(handled_[i], window)) continue;
         if (!rules_[i].Program.empty() && !programRead) {
             program = in.ProgramPath(window);
             programRead = true;
@@ -107,9 +131,8 @@ bool HideRulesEngine::Consider(WinHandle window, const std::vector<std::size_t>&
     // Every rule that names the window has had its turn: shown again by the user, it stays.
     // Not every system reports destruction (Wine does not), so closed windows are dropped here,
     // when a rule acts, which keeps the lists as short as the windows that are still open.
-    for (auto& set : handled_)
-        for (auto it = set.begin(); it != set.end();) it = in.IsWindow(*it) ? std::next(it) : set.erase(it);
-    for (std::size_t i : matched) handled_[i].insert(window);
+    for (auto& list : handled_) std::erase_if(list, [&in](WinHandle w) { return !in.IsWindow(w); });
+    for (std::size_t i : matched) handled_[i].push_back(window);
     if (rules_[matched.front()].Action == kRuleHideToTray)
         HideWindowToTray(window, owner_);
     else
@@ -118,67 +141,58 @@ bool HideRulesEngine::Consider(WinHandle window, const std::vector<std::size_t>&
 }
 
 void HideRulesEngine::Forget(WinHandle window) {
-    for (auto& set : handled_) set.erase(window);
+    for (auto& list : handled_) std::erase(list, window);
 }
 
-void HideRulesEngine::WindowCreated(WinHandle window) noexcept {
-    // Called from the system's event and timer callbacks: nothing may escape into them.
-    ui::Guarded([&] { WindowCreatedImpl(window); });
-}
+void HideRulesEngine::WindowCreated(WinHandle window) noexcept { Guard(&HideRulesEngine::WindowCreatedImpl, window); }
 
 void HideRulesEngine::WindowCreatedImpl(WinHandle window) {
     if (rules_.empty() || !watching_) return;
     // A new window, even under a handle a closed one had: a new appearance.
     Forget(window);
-    pending_[window] = Pending{watching_->NowMs(), 0};
+    AddPending(window);
     ArmTimer();
 }
 
-void HideRulesEngine::WindowShown(WinHandle window) noexcept {
-    ui::Guarded([&] { WindowShownImpl(window); });
-}
+void HideRulesEngine::WindowShown(WinHandle window) noexcept { Guard(&HideRulesEngine::WindowShownImpl, window); }
 
 void HideRulesEngine::WindowShownImpl(WinHandle window) {
     if (rules_.empty() || !watching_) return;
     if (Consider(window, AllRules()))
-        pending_.erase(window);
-    else if (!pending_.count(window))
-        pending_[window] = Pending{watching_->NowMs(), 0};
+        ErasePending(window);
+    else if (!FindPending(window))
+        AddPending(window);
     ArmTimer();
 }
 
 void HideRulesEngine::WindowDestroyed(WinHandle window) noexcept {
-    ui::Guarded([&] { WindowDestroyedImpl(window); });
+    Guard(&HideRulesEngine::WindowDestroyedImpl, window);
 }
 
 void HideRulesEngine::WindowDestroyedImpl(WinHandle window) {
     Forget(window);
-    if (pending_.erase(window)) ArmTimer();
+    if (ErasePending(window)) ArmTimer();
 }
 
-void HideRulesEngine::Tick() noexcept {
-    ui::Guarded([&] { TickImpl(); });
-}
+void HideRulesEngine::Tick() noexcept { Guard(&HideRulesEngine::TickImpl, 0); }
 
-void HideRulesEngine::TickImpl() {
+void HideRulesEngine::TickImpl(WinHandle) {
     if (!watching_) return;
     const std::uint64_t now = watching_->NowMs();
     std::vector<WinHandle> due;
-    for (const auto& [w, p] : pending_)
-        if (p.created + kChecksMs[p.next] <= now) due.push_back(w);
+    for (const Pending& p : pending_)
+        if (p.created + kChecksMs[p.next] <= now) due.push_back(p.window);
     for (WinHandle w : due) {
-        auto it = pending_.find(w);
-        if (it == pending_.end()) continue;
+        if (!FindPending(w)) continue;
         if (!Sys().inspector->IsWindow(w) || Consider(w, AllRules())) {
-            pending_.erase(w);
+            ErasePending(w);
             continue;
         }
-        it = pending_.find(w);  // acting may have run a message loop
-        if (it == pending_.end()) continue;
+        Pending* p = FindPending(w);  // acting may have run a message loop
+        if (!p) continue;
         // Skip looks that are already past, so a late timer does not look several times at once.
-        while (it->second.next < std::size(kChecksMs) && it->second.created + kChecksMs[it->second.next] <= now)
-            ++it->second.next;
-        if (it->second.next == std::size(kChecksMs)) pending_.erase(it);
+        while (p->next < std::size(kChecksMs) && p->created + kChecksMs[p->next] <= now) ++p->next;
+        if (p->next == std::size(kChecksMs)) ErasePending(w);
     }
     ArmTimer();
 }
@@ -190,7 +204,7 @@ void HideRulesEngine::ArmTimer() {
         return;
     }
     std::uint64_t next = UINT64_MAX;
-    for (const auto& [w, p] : pending_) next = std::min(next, p.created + kChecksMs[p.next]);
+    for (const Pending& p : pending_) next = std::min(next, p.created + kChecksMs[p.next]);
     const std::uint64_t now = watching_->NowMs();
     watching_->SetTimer(static_cast<std::uint32_t>(next > now ? next - now : 0));
 }

@@ -15,8 +15,6 @@
 // and its timer exist only while there are rules, and the timer only while windows are
 // pending: with nothing happening, nothing runs.
 #include <cstdint>
-#include <map>
-#include <set>
 #include <vector>
 
 #include "platform/Types.h"
@@ -73,23 +71,30 @@ public:
 
 private:
     struct Pending {
+        WinHandle window = 0;
         std::uint64_t created = 0;
         std::size_t next = 0;  // index into kChecksMs
     };
+    // Few windows at a time: plain lists, searched in turn.
+    Pending* FindPending(WinHandle window);
+    bool ErasePending(WinHandle window);
+    void AddPending(WinHandle window);
+    static bool Contains(const std::vector<WinHandle>& list, WinHandle window);
+    void Guard(void (HideRulesEngine::*handler)(WinHandle), WinHandle window) noexcept;
     // Acts on the window when it is eligible; true when it was (acted on or not).
     bool Consider(WinHandle window, const std::vector<std::size_t>& rules);
     void Forget(WinHandle window);
     void WindowCreatedImpl(WinHandle window);
     void WindowShownImpl(WinHandle window);
     void WindowDestroyedImpl(WinHandle window);
-    void TickImpl();
+    void TickImpl(WinHandle);
     void ArmTimer();
     std::vector<std::size_t> AllRules() const;
 
     WinHandle owner_ = 0;
     std::vector<HideRule> rules_;
-    std::vector<std::set<WinHandle>> handled_;  // per rule
-    std::map<WinHandle, Pending> pending_;
+    std::vector<std::vector<WinHandle>> handled_;  // per rule
+    std::vector<Pending> pending_;
     IWinEvents* watching_ = nullptr;
 };
 

@@ -96,7 +96,9 @@ StoredHideRules LoadHideRules() {
     auto rules = Sys().registry->OpenCurrentUser(RulesPath(), /*create=*/false);
     if (!rules) return out;
     std::vector<Text> names = rules->SubKeyNames();
-    std::sort(names.begin(), names.end(), KeyOrder);
+    // A handful of names: an insertion sort is all it takes.
+    for (std::size_t i = 1; i < names.size(); ++i)
+        for (std::size_t j = i; j > 0 && KeyOrder(names[j], names[j - 1]); --j) names[j].swap(names[j - 1]);
     for (const Text& name : names) {
         auto key = Sys().registry->OpenCurrentUser(RulePath(name), /*create=*/false);
         StoredHideRule stored{name, {}};
