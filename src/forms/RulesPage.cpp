@@ -14,7 +14,7 @@ void TRulesPage::Place(ui::TControl& page, std::vector<ui::TControl*>& controls)
     };
     // Under the minimise-button option, within the page's 283 x 204.
     place(lvRules, 10, 66, 259, 102);
-    lvRules.Columns = {{u"Program", 80}, {u"Title text", 95}, {u"Action", 80}};
+    lvRules.Columns = {{u"Program", 72}, {u"Title text", 60}, {u"Action", 104}};
     lvRules.OnDblClick = [this] { BtnEditRuleClick(); };
     place(BtnAddRule, 10, 174, 75, 23);
     BtnAddRule.SetCaption(u"Add...");
