@@ -5,24 +5,25 @@
 #
 #   scripts/bench.sh
 #   OXM_BENCH_QUICK=1         start to ready and idle memory only: 5 runs each, idle CPU counted
-#                             over 3 s; about 3 minutes after the build (the loop for footprint
-#                             work). Same as OXM_BENCH_ONLY=start OXM_BENCH_RUNS=5 OXM_BENCH_IDLE_S=3
+#                             over 3 s, also with hide rules stored; about 3 minutes after the
+#                             build (the loop for footprint work). Same as
+#                             OXM_BENCH_ONLY="start rules" OXM_BENCH_RUNS=5 OXM_BENCH_IDLE_S=3
 #   OXM_BENCH_RUNS=7          runs per program (start, breakdown), the programs alternating
 #   OXM_BENCH_IDLE_S=10       seconds over which idle CPU time and wake-ups are counted
 #   OXM_BENCH_COMPARE="path ..."  other builds of Oxmere.exe, measured in the same rounds
 #   OXM_BENCH_SKIP_FUZZ=1     skip the 10,000,000-input fuzz drill (a few minutes)
-#   OXM_BENCH_ONLY="start breakdown menu hung hotkey hook drills fuzz"   run only these sections
+#   OXM_BENCH_ONLY="start rules breakdown menu hung hotkey hook drills fuzz"   run only these sections
 #   OXM_BENCH_DRILLS="hideall f4 registry taskbar hungkill"  and only these drills
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/deps.sh
 if [ "${OXM_BENCH_QUICK:-0}" = 1 ]; then
-  : "${OXM_BENCH_RUNS:=5}" "${OXM_BENCH_IDLE_S:=3}" "${OXM_BENCH_ONLY:=start}"
+  : "${OXM_BENCH_RUNS:=5}" "${OXM_BENCH_IDLE_S:=3}" "${OXM_BENCH_ONLY:=start rules}"
 fi
 runs=${OXM_BENCH_RUNS:-7}
 idle_s=${OXM_BENCH_IDLE_S:-10}
-only=" ${OXM_BENCH_ONLY:-start breakdown menu hung hotkey hook drills fuzz} "
+only=" ${OXM_BENCH_ONLY:-start rules breakdown menu hung hotkey hook drills fuzz} "
 want() { [[ "$only" == *" $1 "* ]]; }
 bdir=build/bench-win64
 results=${OXM_BENCH_RESULTS:-build/bench-results.md}
@@ -149,6 +150,38 @@ w, wf = med("oxmere", 4), med("floor", 4)
 print(f"| Idle context switches over {idle} s, all threads (median): Oxmere / floor | {w:.0f} / {wf:.0f} | 0 | {'met' if w == 0 else 'missed'} |")
 size = os.path.getsize(sys.argv[2])
 print(f"| Oxmere.exe size, stripped (floor: {os.path.getsize(sys.argv[3]) / 1024:.1f} KiB) | {size / 1024:.1f} KiB | <= 256 KiB | {'met' if size <= 256 * 1024 else 'missed'} |")
+EOF
+fi
+
+if want rules; then
+  # With rules stored the window events are watched: still nothing may run while nothing happens.
+  section "idle CPU and wake-ups with hide rules stored (${runs} runs)"
+  rkey='HKCU\Software\Qualdrex\oxmere\Rules'
+  wine reg add "$rkey\1" /v Program /d notepad.exe /f >/dev/null 2>&1
+  wine reg add "$rkey\1" /v Action /t REG_DWORD /d 1 /f >/dev/null 2>&1
+  wine reg add "$rkey\2" /v Title /d Secret /f >/dev/null 2>&1
+  : >"$raw/rules.txt"
+  for i in $(seq 1 "$runs"); do
+    line=$(start_settled oxmere)
+    if [ -z "$line" ]; then bench stop oxmere >/dev/null; continue; fi
+    read -r pid ready pss uss <<<"$line"
+    c0=$(cpu_ms "$pid"); x0=$(ctx_switches "$pid")
+    sleep "$idle_s"
+    c1=$(cpu_ms "$pid"); x1=$(ctx_switches "$pid")
+    cpu=$(awk -v a="$c0" -v b="$c1" 'BEGIN { print b - a }')
+    echo "$cpu $((x1 - x0))" >>"$raw/rules.txt"
+    echo "  run $i: idle CPU ${cpu} ms, ctx switches $((x1 - x0))" >&2
+    bench stop oxmere >/dev/null
+  done
+  wine reg delete "$rkey" /f >/dev/null 2>&1 || true
+  python3 - "$raw/rules.txt" "$idle_s" >>"$rows" <<'EOF'
+import statistics, sys
+rows = [l.split() for l in open(sys.argv[1]) if l.strip()]
+if rows:
+    cpu = statistics.median(float(r[0]) for r in rows)
+    ctx = statistics.median(float(r[1]) for r in rows)
+    print(f"| Idle CPU time / context switches over {sys.argv[2]} s with two hide rules stored (median of {len(rows)}) | "
+          f"{cpu:.0f} ms / {ctx:.0f} | 0 | {'met' if cpu == 0 and ctx == 0 else 'missed'} |")
 EOF
 fi
 

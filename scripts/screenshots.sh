@@ -47,6 +47,10 @@ shots_at() {
     wine regedit </dev/null >/dev/null 2>&1 &
     h shown "Untitled - Notepad"
     h shown "Registry Editor"
+    # Two hide rules for the page "More", for programs that are not open.
+    wine reg add 'HKCU\Software\Qualdrex\oxmere\Rules\1' /v Program /d calc.exe /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Qualdrex\oxmere\Rules\1' /v Action /t REG_DWORD /d 1 /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Qualdrex\oxmere\Rules\2' /v Title /d 'Private' /f >/dev/null 2>&1
     wine "$exe" </dev/null >/dev/null 2>&1 &
     main=$(h main)
     shoot "main-hotkeys$suffix" "$main"

@@ -16,6 +16,7 @@
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Platform.h"
 #include "platform/win32/Win32Registry.h"
+#include "platform/win32/Win32WinEvents.h"
 #include "settings/AppTexts.h"
 #include "settings/AutoStart.h"
 #include "ui/Application.h"
@@ -38,6 +39,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     win32::Win32MouseHook mouseHook;
     Platform platform = services.MakePlatform();
     platform.mouseHook = &mouseHook;
+    win32::Win32WinEvents winEvents;
+    platform.winEvents = &winEvents;
     SetPlatform(platform);
 
     const Text programPath = win32::ModuleFileName();

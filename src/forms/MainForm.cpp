@@ -114,6 +114,7 @@ TFrmOxmereMain::TFrmOxmereMain() {
     chkMinimizeButtonToTray.SetCaption(u"Right-click on a minimise button hides to system tray");
     chkMinimizeButtonToTray.WordWrap = true;
     chkMinimizeButtonToTray.OnClick = [this] { chkMinimizeButtonToTrayClick(); };
+    RulesPage.Place(TabSheet3, Controls);
 
     place(Panel2, nullptr, 0, 249, 303, 44);
     place(Button1, &Panel2, 220, 10, 75, 25);
@@ -167,6 +168,7 @@ TFrmOxmereMain::TFrmOxmereMain() {
                   &chkMinimizeButtonToTray,      &Panel2,           &Button1,
                   &StatusBar1,    &st,               &TrayIcon1,        &pmnuTray,
                   &imglistWindowsIcon};
+    RulesPage.AddComponents(Components);
     SetHideRefusedNotice([this](const Text& title) { HideRefused(title); });
 }
 
@@ -178,6 +180,7 @@ void TFrmOxmereMain::FormCreate() {
     LoadOptions();
     RegisterAllHotKeys();
     ApplyOptions();
+    RulesPage.Load();
 }
 
 void TFrmOxmereMain::FormCloseQuery(bool& canClose) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "forms/RulesPage.h"
 #include "hotkeys/ShortCut.h"
 #include "ui/Components.h"
 
@@ -65,6 +66,8 @@ public:
     ui::TImageList imglistWindowsIcon{"imglistWindowsIcon"};  // window icons of pmnuTray
     std::vector<ui::TComponent*> Components;
     std::vector<ui::TControl*> Controls;  // the on-screen ones, parents before children
+    // The hide rules' list and buttons on the page "More", and the rules at work.
+    TRulesPage RulesPage{*this};
 
     // Main menu items.
     ui::TMenuItem* File1 = nullptr;  // "File"

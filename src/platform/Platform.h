@@ -5,6 +5,7 @@
 #include "platform/MouseHook.h"
 #include "platform/Registry.h"
 #include "platform/Services.h"
+#include "platform/WinEvents.h"
 #include "platform/WindowTags.h"
 #include "platform/WindowSystem.h"
 
@@ -29,6 +30,8 @@ struct Platform {
     IFileIcons* fileIcons = nullptr;
     // Optional: without it a right-click on a minimise button is never taken.
     IMouseHook* mouseHook = nullptr;
+    // Optional: without it rules act only on windows already open when they are loaded or saved.
+    IWinEvents* winEvents = nullptr;
 };
 
 // The services in use. Set once at start (or per test) before any module uses them.

@@ -22,6 +22,7 @@ inline constexpr std::uint32_t kREG_QWORD = 11;
 struct RegValue {
     std::uint32_t type = kREG_NONE;
     std::vector<std::uint8_t> data;  // raw bytes as stored (strings: UTF-16LE with their nulls)
+    friend bool operator==(const RegValue&, const RegValue&) = default;
 };
 
 // An open key; closed when destroyed.
@@ -32,6 +33,10 @@ public:
     virtual std::optional<RegValue> Query(const Text& name) = 0;
     virtual bool Set(const Text& name, const RegValue& value) = 0;
     virtual bool Delete(const Text& name) = 0;
+    // The names of the key's direct subkeys, in the registry's order.
+    virtual std::vector<Text> SubKeyNames() = 0;
+    // Deletes a direct subkey with everything under it; false when it could not be deleted.
+    virtual bool DeleteSubKey(const Text& name) = 0;
 };
 
 class IRegistry {

@@ -14,7 +14,7 @@ namespace oxm::ui {
 
 class TControl;
 
-enum class Prop { Caption, Enabled, Visible, Checked, Value, Bounds };
+enum class Prop { Caption, Enabled, Visible, Checked, Value, Bounds, Items };
 
 class ControlPeer {
 public:
@@ -131,6 +131,34 @@ public:
     const char* ClassName() const override { return "TPageControl"; }
     std::vector<TControl*> Pages;
     int ActivePage = 0;
+};
+
+// A list in report view: one row of texts per item under captioned columns, and one selected
+// row. The user's selection comes back through SelectFromPeer.
+class TListView : public TControl {
+public:
+    using TControl::TControl;
+    const char* ClassName() const override { return "TListView"; }
+    struct Column {
+        Text caption;
+        int width;  // pixels at 96 DPI
+    };
+    std::vector<Column> Columns;
+    const std::vector<std::vector<Text>>& Rows() const { return rows_; }
+    // Replaces the rows and selects one (-1: none).
+    void SetRows(std::vector<std::vector<Text>> rows, int selected) {
+        rows_ = std::move(rows);
+        selected_ = selected >= 0 && selected < static_cast<int>(rows_.size()) ? selected : -1;
+        Notify(Prop::Items);
+    }
+    int Selected() const { return selected_; }
+    void SelectFromPeer(int row) { selected_ = row; }
+    // Enter or a double click on a row.
+    std::function<void()> OnDblClick;
+
+private:
+    std::vector<std::vector<Text>> rows_;
+    int selected_ = -1;
 };
 
 // A menu item; items own their sub-items.

@@ -16,6 +16,7 @@ struct FakePlatform {
     FakeShell shell;
     FakeSingleInstance singleInstance;
     FakeMouseHook mouseHook;
+    FakeWinEvents winEvents;
     FakeWindowTags windowTags{desktop};
 
     FakePlatform() { Install(); }
@@ -39,6 +40,7 @@ struct FakePlatform {
         p.windowTags = &windowTags;
         p.fileIcons = &desktop;
         p.mouseHook = &mouseHook;
+        p.winEvents = &winEvents;
         SetPlatform(p);
     }
 };

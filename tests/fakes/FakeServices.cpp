@@ -29,6 +29,27 @@ public:
             }
         return false;
     }
+    // Every stored key below this one names a direct subkey (its first path element).
+    std::vector<Text> SubKeyNames() override {
+        std::vector<Text> names;
+        const Text prefix = path_ + u"\\";
+        for (const auto& [k, values] : r_.keys) {
+            if (k.size() <= prefix.size() || k.compare(0, prefix.size(), prefix) != 0) continue;
+            Text name = k.substr(prefix.size());
+            name = name.substr(0, name.find(u'\\'));
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        }
+        return names;
+    }
+    bool DeleteSubKey(const Text& name) override {
+        const Text sub = path_ + u"\\" + FakeRegistry::Normalise(name);
+        const auto erased = std::erase_if(r_.keys, [&](const auto& kv) {
+            return kv.first == sub || kv.first.compare(0, sub.size() + 1, sub + u"\\") == 0;
+        });
+        if (erased == 0) return false;
+        r_.changes.push_back({'K', path_, name});
+        return true;
+    }
 
 private:
     FakeRegistry& r_;
@@ -48,8 +69,12 @@ std::unique_ptr<IRegKey> FakeRegistry::OpenCurrentUser(const Text& path, bool cr
     if (refuseOpen) return nullptr;
     Text n = Normalise(path);
     if (!keys.count(n)) {
-        if (!create) return nullptr;
-        keys[n];
+        // A key with stored subkeys exists, as their parent does in the real registry.
+        const bool parent = std::any_of(keys.begin(), keys.end(), [&n](const auto& kv) {
+            return kv.first.compare(0, n.size() + 1, n + u"\\") == 0;
+        });
+        if (!create && !parent) return nullptr;
+        if (create) keys[n];
     }
     return std::make_unique<FakeKey>(*this, n);
 }

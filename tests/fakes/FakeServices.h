@@ -1,6 +1,8 @@
 #pragma once
 // Fakes of the registry, keyboard layout, notification icons, hotkeys, shell and mutex.
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "platform/MouseHook.h"
 #include "platform/Registry.h"
 #include "platform/Services.h"
+#include "platform/WinEvents.h"
 
 namespace oxm::fake {
 
@@ -34,7 +37,7 @@ public:
     int openKeys = 0;  // keys currently open
     // Every value written or deleted through an open key, in order: (normalised key, name).
     struct Change {
-        char op;  // 'W' written, 'D' deleted
+        char op;  // 'W' written, 'D' deleted, 'K' subkey deleted
         Text key, name;
         friend bool operator==(const Change&, const Change&) = default;
     };
@@ -121,6 +124,37 @@ public:
     bool installed = false;
     WinHandle owner = 0;
     int installs = 0, uninstalls = 0;
+};
+
+// The window events of a test: it reports windows to the sink itself, and runs the timer by
+// advancing `now` and calling Fire().
+class FakeWinEvents : public IWinEvents {
+public:
+    void Install(IWinEventSink* s) override {
+        ++installs;
+        sink = s;
+    }
+    void Uninstall() override {
+        sink = nullptr;
+        timer.reset();
+    }
+    void SetTimer(std::uint32_t delayMs) override { timer = now + delayMs; }
+    void KillTimer() override { timer.reset(); }
+    std::uint64_t NowMs() override { return now; }
+    // Moves the clock on, running the timer each time it is due on the way.
+    void Advance(std::uint64_t ms) {
+        const std::uint64_t end = now + ms;
+        while (timer && *timer <= end && sink) {
+            now = std::max(now, *timer);
+            timer.reset();
+            sink->Tick();
+        }
+        now = end;
+    }
+    IWinEventSink* sink = nullptr;
+    std::optional<std::uint64_t> timer;  // when it is due
+    std::uint64_t now = 1000;
+    int installs = 0;
 };
 
 }  // namespace oxm::fake

@@ -10,6 +10,7 @@
 #include "forms/MenuCommands.h"
 #include "forms/win32/AboutWindow.h"
 #include "platform/Error.h"
+#include "forms/win32/RuleDialog.h"
 #include "platform/MouseHook.h"
 #include "platform/win32/Convert.h"
 #include "ui/win32/CommonControls.h"
@@ -52,6 +53,7 @@ public:
                 SendMessageW(hwnd_, HKM_SETHOTKEY, static_cast<ui::THotKey&>(c).RawValue(), 0);
                 break;
             case ui::Prop::Bounds: break;  // the window lays its controls out itself
+            case ui::Prop::Items: SyncRows(static_cast<ui::TListView&>(c)); break;
         }
     }
     std::uint16_t ReadHotKeyRaw() override {
@@ -59,6 +61,26 @@ public:
     }
 
 private:
+    void SyncRows(const ui::TListView& list) {
+        SendMessageW(hwnd_, LVM_DELETEALLITEMS, 0, 0);
+        const auto& rows = list.Rows();
+        for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+            for (int col = 0; col < static_cast<int>(rows[i].size()); ++col) {
+                LVITEMW item{};
+                item.mask = LVIF_TEXT;
+                item.iItem = i;
+                item.iSubItem = col;
+                item.pszText = const_cast<wchar_t*>(W(rows[i][col]));
+                SendMessageW(hwnd_, col == 0 ? LVM_INSERTITEMW : LVM_SETITEMTEXTW, col == 0 ? 0 : i,
+                             reinterpret_cast<LPARAM>(&item));
+            }
+        }
+        if (list.Selected() >= 0) {
+            LVITEMW state{};
+            state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+            SendMessageW(hwnd_, LVM_SETITEMSTATE, list.Selected(), reinterpret_cast<LPARAM>(&state));
+        }
+    }
     HWND hwnd_;
 };
 
@@ -117,6 +139,7 @@ MainWindow::MainWindow(TFrmOxmereMain& form, ui::win32::Win32Application& app) :
     app_.DialogWindows.push_back(hwnd_);
     app_.ShowMainForm = [this] { ShowForm(); };
     form_.ShowAboutBox = [this] { oxm::win32::ShowAboutBox(hwnd_, app_.Hwnd()); };
+    form_.RulesPage.EditRule = [this](HideRule& rule) { return ShowRuleDialog(hwnd_, rule); };
 }
 
 MainWindow::~MainWindow() {
@@ -161,6 +184,19 @@ void MainWindow::CreateControls() {
         } else if (Is<ui::TButton>(c)) {
             w = CreateWindowExW(0, L"BUTTON", W(c->Caption()), child | WS_TABSTOP | BS_PUSHBUTTON, 0,
                                 0, 0, 0, parentWindow, nullptr, app_.Instance(), nullptr);
+        } else if (auto* list = dynamic_cast<ui::TListView*>(c)) {
+            w = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                                child | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
+                                    LVS_NOSORTHEADER,
+                                0, 0, 0, 0, parentWindow, nullptr, app_.Instance(), nullptr);
+            SendMessageW(w, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+            for (std::size_t i = 0; i < list->Columns.size(); ++i) {
+                LVCOLUMNW col{};
+                col.mask = LVCF_TEXT | LVCF_WIDTH;
+                col.cx = Scale(list->Columns[i].width);
+                col.pszText = const_cast<wchar_t*>(W(list->Columns[i].caption));
+                SendMessageW(w, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&col));
+            }
         } else if (Is<ui::TStatusBar>(c)) {
             w = CreateWindowExW(0, STATUSCLASSNAMEW, L"", child, 0, 0, 0, 0, parentWindow, nullptr,
                                 app_.Instance(), nullptr);
@@ -176,6 +212,7 @@ void MainWindow::CreateControls() {
         if (Is<ui::TStatusBar>(c)) c->Peer->Sync(*c, ui::Prop::Caption);
         if (auto* hk = dynamic_cast<ui::THotKey*>(c)) c->Peer->Sync(*hk, ui::Prop::Value);
         if (auto* cb = dynamic_cast<ui::TCheckBox*>(c)) c->Peer->Sync(*cb, ui::Prop::Checked);
+        if (Is<ui::TListView>(c)) c->Peer->Sync(*c, ui::Prop::Items);
     }
     HWND tab = windows_.at(&form_.PageControl1);
     for (ui::TControl* page : form_.PageControl1.Pages) {
@@ -421,6 +458,14 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             auto* hdr = reinterpret_cast<NMHDR*>(lp);
             if (hdr->hwndFrom == ControlWindow(form_.PageControl1) && hdr->code == TCN_SELCHANGE)
                 SelectPage(static_cast<int>(SendMessageW(hdr->hwndFrom, TCM_GETCURSEL, 0, 0)));
+            if (auto it = controls_.find(hdr->hwndFrom); it != controls_.end())
+                if (auto* list = dynamic_cast<ui::TListView*>(it->second)) {
+                    if (hdr->code == LVN_ITEMCHANGED)
+                        list->SelectFromPeer(static_cast<int>(
+                            SendMessageW(hdr->hwndFrom, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)));
+                    else if (hdr->code == NM_DBLCLK && list->OnDblClick)
+                        list->OnDblClick();
+                }
             return 0;
         }
         case WM_CTLCOLORSTATIC:

@@ -38,6 +38,23 @@ public:
         return RegDeleteValueW(key_.get(), W(name)) == ERROR_SUCCESS;
     }
 
+    std::vector<Text> SubKeyNames() override {
+        std::vector<Text> names;
+        // Key names are at most 255 characters.
+        wchar_t name[256];
+        for (DWORD i = 0;; ++i) {
+            DWORD length = 256;
+            const LSTATUS rc = RegEnumKeyExW(key_.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
+            if (rc == ERROR_NO_MORE_ITEMS || (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA)) break;
+            if (rc == ERROR_SUCCESS) names.push_back(FromW(name));
+        }
+        return names;
+    }
+
+    bool DeleteSubKey(const Text& name) override {
+        return !name.empty() && RegDeleteTreeW(key_.get(), W(name)) == ERROR_SUCCESS;
+    }
+
 private:
     UniqueHkey key_;
 };

@@ -1,0 +1,214 @@
+#include "engine/HideRules.h"
+
+#include <algorithm>
+
+#include "platform/Platform.h"
+#include "ui/Application.h"
+#include "engine/HidingEngine.h"
+#include "engine/WindowCatalogue.h"
+#include "engine/WindowTrayIcons.h"
+
+namespace oxm {
+
+namespace {
+// The user's locale's lower case where it is known; A-Z otherwise.
+Text Lower(const Text& t) {
+    if (IKeyboardLayout* k = Sys().keyboard) return k->LowerCase(t);
+    Text out = t;
+    for (char16_t& c : out)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    return out;
+}
+}  // namespace
+
+Text FileNameOf(const Text& path) {
+    const auto slash = path.find_last_of(u"\\/");
+    return slash == Text::npos ? path : path.substr(slash + 1);
+}
+
+bool RuleMatches(const HideRule& rule, const Text& programPath, const Text& title) {
+    if (rule.Program.empty() && rule.Title.empty()) return false;
+    if (!rule.Program.empty()) {
+        const Text want = FileNameOf(rule.Program);
+        const Text have = FileNameOf(programPath);
+        if (have.empty() || Lower(want) != Lower(have)) return false;
+    }
+    if (!rule.Title.empty() && Lower(title).find(Lower(rule.Title)) == Text::npos) return false;
+    return true;
+}
+
+HideRulesEngine::~HideRulesEngine() {
+    if (watching_) watching_->Uninstall();
+}
+
+bool HideRulesEngine::Handled(std::size_t rule, WinHandle window) const {
+    return rule < handled_.size() && Contains(handled_[rule], window);
+}
+
+bool HideRulesEngine::Contains(const std::vector<WinHandle>& list, WinHandle window) {
+    return std::find(list.begin(), list.end(), window) != list.end();
+}
+
+HideRulesEngine::Pending* HideRulesEngine::FindPending(WinHandle window) {
+    for (Pending& p : pending_)
+        if (p.window == window) return &p;
+    return nullptr;
+}
+
+bool HideRulesEngine::ErasePending(WinHandle window) {
+    return std::erase_if(pending_, [window](const Pending& p) { return p.window == window; }) != 0;
+}
+
+void HideRulesEngine::AddPending(WinHandle window) {
+    if (Pending* p = FindPending(window)) *p = Pending{window, watching_->NowMs(), 0};
+    else pending_.push_back(Pending{window, watching_->NowMs(), 0});
+}
+
+void HideRulesEngine::Guard(void (HideRulesEngine::*handler)(WinHandle), WinHandle window) noexcept {
+    // Called from the system's event and timer callbacks: nothing may escape into them.
+    ui::Guarded([&] { (this->*handler)(window); });
+}
+
+std::vector<std::size_t> HideRulesEngine::AllRules() const {
+    std::vector<std::size_t> all(rules_.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    return all;
+}
+
+void HideRulesEngine::SetRules(const std::vector<HideRule>& rules) {
+    // A rule that is kept keeps the windows it acted on; an edited rule is a new one.
+    std::vector<std::vector<WinHandle>> handled(rules.size());
+    std::vector<bool> taken(rules_.size(), false);
+    std::vector<std::size_t> fresh;
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        bool kept = false;
+        for (std::size_t j = 0; j < rules_.size() && !kept; ++j) {
+            if (taken[j] || !(rules_[j] == rules[i])) continue;
+            taken[j] = kept = true;
+            handled[i] = std::move(handled_[j]);
+        }
+        if (!kept) fresh.push_back(i);
+    }
+    rules_ = rules;
+    handled_ = std::move(handled);
+
+    if (rules_.empty()) {
+        pending_.clear();
+        if (watching_) watching_->Uninstall();
+        watching_ = nullptr;
+        return;
+    }
+    if (!watching_ && Sys().winEvents) {
+        watching_ = Sys().winEvents;
+        watching_->Install(this);
+    }
+    if (fresh.empty()) return;
+    // New rules act on what is open now. The windows are collected first: hiding changes
+    // nothing of the enumeration, but a notice about a refused window may run a message loop.
+    std::vector<WinHandle> open;
+    Sys().enumerator->EnumWindows([&open](WinHandle w) {
+        open.push_back(w);
+        return true;
+    });
+    for (WinHandle w : open) Consider(w, fresh);
+}
+
+bool HideRulesEngine::Consider(WinHandle window, const std::vector<std::size_t>& rules) {
+    if (window == 0 || window == owner_) return true;
+    if (!PassesListingRules(window)) return false;
+    auto& in = *Sys().inspector;
+    const Text title = in.WindowText(window);
+    Text program;
+    bool programRead = false;
+    std::vector<std::size_t> matched;
+    for (std::size_t i : rules) {
+        if (i >= rules_.size() || Contains(handled_[i], window)) continue;
+        if (!rules_[i].Program.empty() && !programRead) {
+            program = in.ProgramPath(window);
+            programRead = true;
+        }
+        if (RuleMatches(rules_[i], program, title)) matched.push_back(i);
+    }
+    if (matched.empty()) return true;
+    // Every rule that names the window has had its turn: shown again by the user, it stays.
+    // Not every system reports destruction (Wine does not), so closed windows are dropped here,
+    // when a rule acts, which keeps the lists as short as the windows that are still open.
+    for (auto& list : handled_) std::erase_if(list, [&in](WinHandle w) { return !in.IsWindow(w); });
+    for (std::size_t i : matched) handled_[i].push_back(window);
+    if (rules_[matched.front()].Action == kRuleHideToTray)
+        HideWindowToTray(window, owner_);
+    else
+        HideWindow(window, true);
+    return true;
+}
+
+void HideRulesEngine::Forget(WinHandle window) {
+    for (auto& list : handled_) std::erase(list, window);
+}
+
+void HideRulesEngine::WindowCreated(WinHandle window) noexcept { Guard(&HideRulesEngine::WindowCreatedImpl, window); }
+
+void HideRulesEngine::WindowCreatedImpl(WinHandle window) {
+    if (rules_.empty() || !watching_) return;
+    // A new window, even under a handle a closed one had: a new appearance.
+    Forget(window);
+    AddPending(window);
+    ArmTimer();
+}
+
+void HideRulesEngine::WindowShown(WinHandle window) noexcept { Guard(&HideRulesEngine::WindowShownImpl, window); }
+
+void HideRulesEngine::WindowShownImpl(WinHandle window) {
+    if (rules_.empty() || !watching_) return;
+    if (Consider(window, AllRules()))
+        ErasePending(window);
+    else if (!FindPending(window))
+        AddPending(window);
+    ArmTimer();
+}
+
+void HideRulesEngine::WindowDestroyed(WinHandle window) noexcept {
+    Guard(&HideRulesEngine::WindowDestroyedImpl, window);
+}
+
+void HideRulesEngine::WindowDestroyedImpl(WinHandle window) {
+    Forget(window);
+    if (ErasePending(window)) ArmTimer();
+}
+
+void HideRulesEngine::Tick() noexcept { Guard(&HideRulesEngine::TickImpl, 0); }
+
+void HideRulesEngine::TickImpl(WinHandle) {
+    if (!watching_) return;
+    const std::uint64_t now = watching_->NowMs();
+    std::vector<WinHandle> due;
+    for (const Pending& p : pending_)
+        if (p.created + kChecksMs[p.next] <= now) due.push_back(p.window);
+    for (WinHandle w : due) {
+        if (!FindPending(w)) continue;
+        if (!Sys().inspector->IsWindow(w) || Consider(w, AllRules())) {
+            ErasePending(w);
+            continue;
+        }
+        Pending* p = FindPending(w);  // acting may have run a message loop
+        if (!p) continue;
+        // Skip looks that are already past, so a late timer does not look several times at once.
+        while (p->next < std::size(kChecksMs) && p->created + kChecksMs[p->next] <= now) ++p->next;
+        if (p->next == std::size(kChecksMs)) ErasePending(w);
+    }
+    ArmTimer();
+}
+
+void HideRulesEngine::ArmTimer() {
+    if (!watching_) return;
+    if (pending_.empty()) {
+        watching_->KillTimer();
+        return;
+    }
+    std::uint64_t next = UINT64_MAX;
+    for (const Pending& p : pending_) next = std::min(next, p.created + kChecksMs[p.next]);
+    const std::uint64_t now = watching_->NowMs();
+    watching_->SetTimer(static_cast<std::uint32_t>(next > now ? next - now : 0));
+}
+
+}  // namespace oxm

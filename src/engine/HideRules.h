@@ -1,0 +1,101 @@
+#pragma once
+// Rules that hide chosen programs' windows as they appear.
+//
+// A rule names a program file (compared without case and without its folder), a text the
+// window's title contains (without case), or both. It acts on a window once per appearance:
+// when the window first becomes visible and eligible (the listing rules), or when the rule
+// itself is new (at start, or saved) and the window is already open. A window the rule acted
+// on and the user showed again is left alone until it is closed; a new window that happens to
+// get the same handle is a new appearance.
+//
+// New windows are noticed through window events (platform/WinEvents.h). A window is created
+// before it is shown and titled, and where the system does not report the showing (Wine, for
+// other processes' windows) nothing else tells us, so each new top-level window is looked at
+// again a few times over about two seconds, until it is eligible, and then let go. The watch
+// and its timer exist only while there are rules, and the timer only while windows are
+// pending: with nothing happening, nothing runs.
+#include <cstdint>
+#include <vector>
+
+#include "platform/Types.h"
+#include "platform/WinEvents.h"
+
+namespace oxm {
+
+inline constexpr std::uint32_t kRuleHide = 0;
+inline constexpr std::uint32_t kRuleHideToTray = 1;
+
+struct HideRule {
+    Text Program;  // a program file name, e.g. notepad.exe; a folder before it is ignored
+    Text Title;    // a text the title contains
+    std::uint32_t Action = kRuleHide;
+    friend bool operator==(const HideRule&, const HideRule&) = default;
+};
+
+// The file name of a path: what follows its last backslash or slash.
+Text FileNameOf(const Text& path);
+// Whether the rule names a window of this program file and title. A rule that names neither
+// matches nothing.
+bool RuleMatches(const HideRule& rule, const Text& programPath, const Text& title);
+
+class HideRulesEngine : public IWinEventSink {
+public:
+    // After a window is created it is looked at these many milliseconds later, until it is
+    // eligible; after the last look it is let go.
+    static constexpr std::uint32_t kChecksMs[] = {50, 150, 300, 500, 800, 1200, 1600, 2000};
+
+    HideRulesEngine() = default;
+    ~HideRulesEngine() override;
+    HideRulesEngine(const HideRulesEngine&) = delete;
+    HideRulesEngine& operator=(const HideRulesEngine&) = delete;
+
+    // The window that owns the per-window icons of "hide to system tray"; the program's own
+    // main window, which no rule hides.
+    void SetOwner(WinHandle owner) { owner_ = owner; }
+
+    // Takes a new list of rules. A rule equal to one already held keeps what it acted on;
+    // every other rule is new and acts at once on the eligible windows already open. With
+    // rules the window events are watched; without, the watch and the timer are removed.
+    void SetRules(const std::vector<HideRule>& rules);
+    const std::vector<HideRule>& Rules() const { return rules_; }
+
+    // IWinEventSink; what a handler raises goes to the application's error box.
+    void WindowCreated(WinHandle window) noexcept override;
+    void WindowShown(WinHandle window) noexcept override;
+    void WindowDestroyed(WinHandle window) noexcept override;
+    void Tick() noexcept override;
+
+    // For tests: the windows waiting for another look, and whether rule i acted on a window.
+    std::size_t PendingCount() const { return pending_.size(); }
+    bool Handled(std::size_t rule, WinHandle window) const;
+
+private:
+    struct Pending {
+        WinHandle window = 0;
+        std::uint64_t created = 0;
+        std::size_t next = 0;  // index into kChecksMs
+    };
+    // Few windows at a time: plain lists, searched in turn.
+    Pending* FindPending(WinHandle window);
+    bool ErasePending(WinHandle window);
+    void AddPending(WinHandle window);
+    static bool Contains(const std::vector<WinHandle>& list, WinHandle window);
+    void Guard(void (HideRulesEngine::*handler)(WinHandle), WinHandle window) noexcept;
+    // Acts on the window when it is eligible; true when it was (acted on or not).
+    bool Consider(WinHandle window, const std::vector<std::size_t>& rules);
+    void Forget(WinHandle window);
+    void WindowCreatedImpl(WinHandle window);
+    void WindowShownImpl(WinHandle window);
+    void WindowDestroyedImpl(WinHandle window);
+    void TickImpl(WinHandle);
+    void ArmTimer();
+    std::vector<std::size_t> AllRules() const;
+
+    WinHandle owner_ = 0;
+    std::vector<HideRule> rules_;
+    std::vector<std::vector<WinHandle>> handled_;  // per rule
+    std::vector<Pending> pending_;
+    IWinEvents* watching_ = nullptr;
+};
+
+}  // namespace oxm

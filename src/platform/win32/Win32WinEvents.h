@@ -1,0 +1,37 @@
+#pragma once
+// Window events through SetWinEventHook out of context: the system queues them to this
+// thread and calls the procedure from its message loop, so nothing runs in other programs.
+// Under Wine another process's windows report their creation and destruction, not their
+// showing. The timer is a thread timer of the same loop.
+#include <windows.h>
+
+#include "platform/WinEvents.h"
+
+namespace oxm::win32 {
+
+class Win32WinEvents : public IWinEvents {
+public:
+    Win32WinEvents() = default;
+    ~Win32WinEvents() override;
+    Win32WinEvents(const Win32WinEvents&) = delete;
+    Win32WinEvents& operator=(const Win32WinEvents&) = delete;
+
+    void Install(IWinEventSink* sink) override;
+    void Uninstall() override;
+    void SetTimer(std::uint32_t delayMs) override;
+    void KillTimer() override;
+    std::uint64_t NowMs() override;
+    bool Installed() const { return hook_ != nullptr; }
+    bool TimerSet() const { return timer_ != 0; }
+
+private:
+    static void CALLBACK Procedure(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG idObject,
+                                   LONG idChild, DWORD thread, DWORD time);
+    static void CALLBACK TimerProc(HWND, UINT, UINT_PTR id, DWORD);
+
+    IWinEventSink* sink_ = nullptr;
+    HWINEVENTHOOK hook_ = nullptr;
+    UINT_PTR timer_ = 0;
+};
+
+}  // namespace oxm::win32

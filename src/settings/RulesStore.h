@@ -1,0 +1,47 @@
+#pragma once
+// The hide rules in the registry: under the settings key, subkey "Rules", one subkey per rule
+// ("1", "2", ...) with "Program" and "Title" (REG_SZ) and "Action" (REG_DWORD, 0 hide, 1 hide
+// to system tray).
+//
+// A rule whose stored data is bad (a value of another type, an action out of range, a text
+// too long, neither program nor title) is skipped and named; it is never rewritten, and the
+// other rules load all the same. Rules are saved one subkey at a time, so saving one never
+// touches another, bad ones included.
+#include <cstddef>
+#include <vector>
+
+#include "engine/HideRules.h"
+#include "platform/Types.h"
+
+namespace oxm {
+
+inline constexpr char16_t RulesSubKey[] = u"Rules";
+inline constexpr char16_t ValueRuleProgram[] = u"Program";
+inline constexpr char16_t ValueRuleTitle[] = u"Title";
+inline constexpr char16_t ValueRuleAction[] = u"Action";
+// Longer texts are not a rule anyone typed: a program path fits MAX_PATH.
+inline constexpr std::size_t kMaxRuleProgram = 260;
+inline constexpr std::size_t kMaxRuleTitle = 1024;
+
+struct StoredHideRule {
+    Text Key;  // the rule's subkey
+    HideRule Rule;
+};
+
+struct StoredHideRules {
+    std::vector<StoredHideRule> Rules;  // numbered subkeys in number order, then the others by name
+    std::vector<Text> Skipped;          // subkeys of bad data, in the same order
+};
+
+// Whether the rule could be stored and read back as it stands.
+bool IsValidHideRule(const HideRule& rule);
+StoredHideRules LoadHideRules();
+// Stores a new rule under the lowest free number and answers its subkey.
+Text AddHideRule(const HideRule& rule);
+void WriteHideRule(const Text& key, const HideRule& rule);
+void DeleteHideRule(const Text& key);
+// The status bar's text about skipped rules, e.g. "Rules 2, 5 skipped: bad stored data";
+// empty when none was.
+Text RulesSkippedText(const std::vector<Text>& skipped);
+
+}  // namespace oxm

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include "engine/HideRules.h"
+#include "unit/DesktopFixture.h"
+#include "unit/MainFormFixture.h"
+
+namespace oxm::test {
+namespace {
+
+TEST(HideRuleMatch, ProgramWithoutFolderOrCaseTitleAsContainedText) {
+    struct Case {
+        HideRule rule;
+        Text program, title;
+        bool matches;
+    } cases[] = {
+        {{u"notepad.exe", u"", 0}, u"C:\\windows\\system32\\NOTEPAD.EXE", u"x", true},
+        {{u"D:\\Tools\\Notepad.exe", u"", 0}, u"C:\\windows\\notepad.exe", u"x", true},
+        {{u"notepad.exe", u"", 0}, u"C:\\windows\\notepad2.exe", u"Untitled - Notepad", false},
+        {{u"notepad", u"", 0}, u"C:\\windows\\notepad.exe", u"x", false},
+        // A process that cannot be opened has no program: a program rule cannot name it.
+        {{u"notepad.exe", u"", 0}, u"", u"x", false},
+        {{u"", u"untitled", 0}, u"", u"Untitled - Notepad", true},
+        {{u"", u"Report", 0}, u"C:\\a.exe", u"Untitled - Notepad", false},
+        {{u"", u"\u00c9T\u00c9", 0}, u"C:\\a.exe", u"L'\u00e9t\u00e9 2024", true},
+        {{u"notepad.exe", u"Secret", 1}, u"C:\\notepad.exe", u"my secret plans", true},
+        {{u"notepad.exe", u"Secret", 1}, u"C:\\notepad.exe", u"Untitled - Notepad", false},
+        {{u"calc.exe", u"Secret", 1}, u"C:\\notepad.exe", u"Secret", false},
+        {{u"", u"", 0}, u"C:\\notepad.exe", u"Untitled - Notepad", false},
+    };
+    fake::FakePlatform fp;  // the locale's lower case
+    for (const Case& c : cases)
+        EXPECT_EQ(RuleMatches(c.rule, c.program, c.title), c.matches)
+            << Narrow(c.rule.Program) << " / " << Narrow(c.rule.Title) << " on " << Narrow(c.program)
+            << " / " << Narrow(c.title);
+}
+
+class HideRulesTest : public DesktopTest {
+protected:
+    static constexpr WinHandle kOwner = 0x4440;
+    void SetUp() override {
+        DesktopTest::SetUp();
+        engine.SetOwner(kOwner);
+    }
+    WinHandle AddNotepad(const Text& title = u"Untitled - Notepad", bool visible = true) {
+        fake::FakeWindow w;
+        w.title = title;
+        w.visible = visible;
+        w.program = u"C:\\windows\\system32\\notepad.exe";
+        return desk.Add(w);
+    }
+    // Created as a program creates its window: invisible and untitled, shown a little later.
+    WinHandle CreateNotepad() {
+        const WinHandle w = AddNotepad(u"", false);
+        events().sink->WindowCreated(w);
+        return w;
+    }
+    void ShowUp(WinHandle w, const Text& title = u"Untitled - Notepad") {
+        desk.Get(w).title = title;
+        desk.Get(w).visible = true;
+    }
+    bool Visible(WinHandle w) { return desk.IsWindowVisible(w); }
+    fake::FakeWinEvents& events() { return fp.winEvents; }
+    HideRulesEngine engine;
+    const HideRule notepad{u"notepad.exe", u"", kRuleHide};
+    const HideRule notepadToTray{u"NOTEPAD.EXE", u"", kRuleHideToTray};
+};
+
+TEST_F(HideRulesTest, NoRulesNoWatchAndNoTimer) {
+    engine.SetRules({});
+    EXPECT_EQ(events().installs, 0);
+    engine.SetRules({notepad});
+    EXPECT_EQ(events().sink, &engine);
+    CreateNotepad();
+    EXPECT_TRUE(events().timer.has_value());
+    engine.SetRules({});
+    EXPECT_EQ(events().sink, nullptr);
+    EXPECT_FALSE(events().timer.has_value());
+    EXPECT_EQ(engine.PendingCount(), 0u);
+}
+
+TEST_F(HideRulesTest, NewRulesActOnEligibleOpenWindowsOnly) {
+    const WinHandle a = AddNotepad();
+    const WinHandle other = desk.AddApp(u"Calculator");
+    fake::FakeWindow owned;
+    owned.title = u"Find";
+    owned.owner = a;
+    owned.program = u"C:\\windows\\system32\\notepad.exe";
+    const WinHandle dialog = desk.Add(owned);
+    const WinHandle untitled = AddNotepad(u"");
+    const WinHandle cloaked = AddNotepad();
+    desk.Get(cloaked).cloaked = true;
+    fake::FakeWindow mine;
+    mine.handle = kOwner;
+    mine.title = u"Notepad rules";
+    desk.Add(mine);
+
+    engine.SetRules({notepad, HideRule{u"", u"Notepad", kRuleHide}});
+    EXPECT_FALSE(Visible(a));
+    EXPECT_EQ(Hidden(), std::vector<WinHandle>{a});
+    for (WinHandle w : {other, dialog, untitled, cloaked, kOwner}) EXPECT_TRUE(Visible(w)) << w;
+    // Both rules name it: shown again, it stays shown whichever rule is asked.
+    EXPECT_TRUE(engine.Handled(0, a));
+    EXPECT_TRUE(engine.Handled(1, a));
+}
+
+TEST_F(HideRulesTest, HideToTrayGivesTheWindowItsIcon) {
+    engine.SetRules({notepadToTray});
+    const WinHandle w = CreateNotepad();
+    ShowUp(w);
+    events().Advance(50);
+    EXPECT_FALSE(Visible(w));
+    EXPECT_EQ(Hidden(), std::vector<WinHandle>{w});
+    EXPECT_TRUE(fp.notifyIcons.Has(kOwner, w));
+    EXPECT_EQ(engine.PendingCount(), 0u);
+    EXPECT_FALSE(events().timer.has_value());
+}
+
+// Wine reports no showing: the window is looked at again until it is eligible, within about
+// two seconds, and then let go.
+TEST_F(HideRulesTest, NewWindowIsLookedAtUntilItIsShownThenLetGo) {
+    engine.SetRules({notepad});
+    const WinHandle late = CreateNotepad();
+    const WinHandle never = CreateNotepad();
+    EXPECT_EQ(*events().timer, events().now + 50);
+    events().Advance(700);
+    EXPECT_EQ(engine.PendingCount(), 2u);
+    ShowUp(late);
+    events().Advance(99);
+    EXPECT_TRUE(Visible(late));  // not looked at between 500 and 800 ms
+    events().Advance(1);
+    EXPECT_FALSE(Visible(late));
+    EXPECT_EQ(engine.PendingCount(), 1u);
+    events().Advance(1199);
+    EXPECT_EQ(engine.PendingCount(), 1u);
+    events().Advance(1);
+    EXPECT_EQ(engine.PendingCount(), 0u);
+    EXPECT_FALSE(events().timer.has_value());
+    // Shown after it was let go, and the system does not say so: it stays.
+    ShowUp(never);
+    events().Advance(5000);
+    EXPECT_TRUE(Visible(never));
+}
+
+TEST_F(HideRulesTest, ALateTimerLooksOnceNotOncePerMissedStep) {
+    engine.SetRules({notepad});
+    const WinHandle w = CreateNotepad();
+    events().timer.reset();
+    events().now += 1000;
+    desk.asked.clear();
+    engine.Tick();
+    EXPECT_EQ(desk.asked["visible"], 1);
+    EXPECT_EQ(*events().timer, events().now + 200);  // the step at 1200 ms
+    ShowUp(w);
+    events().Advance(200);
+    EXPECT_FALSE(Visible(w));
+}
+
+TEST_F(HideRulesTest, ShownWindowIsConsideredAtOnce) {
+    engine.SetRules({notepad});
+    const WinHandle w = CreateNotepad();
+    ShowUp(w);
+    events().sink->WindowShown(w);
+    EXPECT_FALSE(Visible(w));
+    EXPECT_EQ(engine.PendingCount(), 0u);
+    // Shown but still untitled: looked at again later.
+    const WinHandle u = AddNotepad(u"");
+    events().sink->WindowShown(u);
+    EXPECT_EQ(engine.PendingCount(), 1u);
+    desk.Get(u).title = u"Untitled - Notepad";
+    events().Advance(50);
+    EXPECT_FALSE(Visible(u));
+}
+
+TEST_F(HideRulesTest, OncePerAppearance) {
+    engine.SetRules({notepad});
+    const WinHandle w = CreateNotepad();
+    ShowUp(w);
+    events().Advance(50);
+    ASSERT_FALSE(Visible(w));
+    // The user shows it again; where the system reports the showing, the rule lets it be.
+    ShowHiddenWindow(w, true);
+    events().sink->WindowShown(w);
+    events().Advance(3000);
+    EXPECT_TRUE(Visible(w));
+    // Saving the rules again keeps what an unchanged rule did.
+    engine.SetRules({HideRule{u"", u"Calc", kRuleHide}, notepad});
+    EXPECT_TRUE(Visible(w));
+    EXPECT_TRUE(engine.Handled(1, w));
+
+    // Closed, and a new window gets the same handle: a new appearance.
+    desk.Destroy(w);
+    events().sink->WindowDestroyed(w);
+    EXPECT_FALSE(engine.Handled(1, w));
+    fake::FakeWindow again;
+    again.handle = w;
+    again.visible = false;
+    again.program = u"C:\\windows\\notepad.exe";
+    desk.Add(again);
+    events().sink->WindowCreated(w);
+    ShowUp(w, u"notes.txt - Notepad");
+    events().Advance(50);
+    EXPECT_FALSE(Visible(w));
+}
+
+TEST_F(HideRulesTest, AReusedHandleIsANewWindowEvenWithoutItsDestruction) {
+    engine.SetRules({notepad});
+    const WinHandle w = AddNotepad();
+    engine.SetRules({notepad, notepadToTray});  // only the new rule acts: hidden to the tray
+    ASSERT_FALSE(Visible(w));
+    EXPECT_TRUE(fp.notifyIcons.Has(kOwner, w));
+    RestoreWindowFromTray(w, kOwner);
+    desk.Destroy(w);  // no destruction reported
+    fake::FakeWindow again;
+    again.handle = w;
+    again.visible = false;
+    again.program = u"C:\\windows\\notepad.exe";
+    desk.Add(again);
+    events().sink->WindowCreated(w);
+    ShowUp(w);
+    events().Advance(50);
+    EXPECT_FALSE(Visible(w));
+    EXPECT_FALSE(fp.notifyIcons.Has(kOwner, w));  // the first rule that names it acts
+}
+
+TEST_F(HideRulesTest, AnEditedRuleIsNewAndActsOnOpenWindows) {
+    engine.SetRules({notepad});
+    const WinHandle w = AddNotepad();
+    ShowHiddenWindow(w, true);  // was hidden at once; the user took it back
+    engine.SetRules({notepad});
+    EXPECT_TRUE(Visible(w));
+    engine.SetRules({notepadToTray});
+    EXPECT_FALSE(Visible(w));
+    EXPECT_TRUE(fp.notifyIcons.Has(kOwner, w));
+}
+
+TEST_F(HideRulesTest, DestroyedPendingWindowStopsTheTimer) {
+    engine.SetRules({notepad});
+    const WinHandle w = CreateNotepad();
+    desk.Destroy(w);
+    events().sink->WindowDestroyed(w);
+    EXPECT_EQ(engine.PendingCount(), 0u);
+    EXPECT_FALSE(events().timer.has_value());
+    // Gone without a word: let go at the next look.
+    const WinHandle v = CreateNotepad();
+    desk.Destroy(v);
+    events().Advance(50);
+    EXPECT_EQ(engine.PendingCount(), 0u);
+    EXPECT_FALSE(events().timer.has_value());
+}
+
+}  // namespace
+}  // namespace oxm::test
+
+namespace oxm::test {
+namespace {
+
+// Without destruction events the lists would keep every window ever hidden.
+TEST_F(HideRulesTest, ClosedWindowsAreDroppedWhenARuleActsAgain) {
+    const WinHandle first = AddNotepad();
+    engine.SetRules({notepad});
+    ASSERT_TRUE(engine.Handled(0, first));
+    desk.Destroy(first);  // nobody says so
+    const WinHandle second = CreateNotepad();
+    ShowUp(second);
+    events().Advance(50);
+    EXPECT_TRUE(engine.Handled(0, second));
+    EXPECT_FALSE(engine.Handled(0, first));
+}
+
+}  // namespace
+}  // namespace oxm::test

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "unit/MainFormFixture.h"
+
+namespace oxm::test {
+namespace {
+
+class RulesPageTest : public MainFormTest {
+protected:
+    const Text kRules = Text(AppRegistryKey) + u"Rules\\";
+    WinHandle AddNotepad() {
+        fake::FakeWindow w;
+        w.title = u"Untitled - Notepad";
+        w.program = u"C:\\windows\\system32\\notepad.exe";
+        return desk.Add(w);
+    }
+    void StoreRule(const Text& n, const Text& program, const Text& title, std::uint32_t action) {
+        fp.registry.PutString(kRules + n, u"Program", program);
+        fp.registry.PutString(kRules + n, u"Title", title);
+        fp.registry.PutDword(kRules + n, u"Action", action);
+    }
+    // The dialog: answers OK with the given rule, or Cancel.
+    void Answer(std::optional<HideRule> rule) {
+        form->RulesPage.EditRule = [this, rule](HideRule& r) {
+            edited.push_back(r);
+            if (!rule) return false;
+            r = *rule;
+            return true;
+        };
+    }
+    std::vector<HideRule> edited;
+};
+
+TEST_F(RulesPageTest, StoredRulesActAtStartAndBadOnesAreNamedOnce) {
+    const WinHandle w = AddNotepad();
+    const WinHandle other = desk.AddApp(u"Report - Writer");
+    StoreRule(u"1", u"notepad.exe", u"", kRuleHideToTray);
+    fp.registry.PutString(kRules + u"2", u"Program", u"writer.exe");
+    fp.registry.PutDword(kRules + u"2", u"Action", 5);
+    form->FormCreate();
+    EXPECT_FALSE(desk.IsWindowVisible(w));
+    EXPECT_TRUE(fp.notifyIcons.Has(formPeer.handle, w));
+    EXPECT_TRUE(desk.IsWindowVisible(other));
+    EXPECT_EQ(form->StatusBar1.PanelText(), u"Rule 2 skipped: bad stored data");
+    EXPECT_EQ(fp.registry.Dword(kRules + u"2", u"Action"), 5u);
+    const auto& rows = form->RulesPage.lvRules.Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (std::vector<Text>{u"notepad.exe", u"", u"Hide to system tray"}));
+    EXPECT_EQ(fp.winEvents.sink, &form->RulesPage.Engine);
+}
+
+TEST_F(RulesPageTest, WithoutRulesNothingWatches) {
+    form->FormCreate();
+    EXPECT_EQ(fp.winEvents.installs, 0);
+    EXPECT_TRUE(form->RulesPage.lvRules.Rows().empty());
+    EXPECT_EQ(form->StatusBar1.PanelText(), u"");
+}
+
+TEST_F(RulesPageTest, AddEditRemoveStoreAndApplyAtOnce) {
+    form->FormCreate();
+    auto& page = form->RulesPage;
+    const WinHandle w = AddNotepad();
+
+    Answer(std::nullopt);  // Cancel stores nothing
+    page.BtnAddRuleClick();
+    EXPECT_FALSE(fp.registry.HasKey(kRules + u"1"));
+    Answer(HideRule{u"", u"", 0});  // an empty rule is never stored
+    page.BtnAddRuleClick();
+    EXPECT_FALSE(fp.registry.HasKey(kRules + u"1"));
+
+    Answer(HideRule{u"notepad.exe", u"", kRuleHide});
+    page.BtnAddRuleClick();
+    EXPECT_EQ(fp.registry.String(kRules + u"1", u"Program"), u"notepad.exe");
+    EXPECT_FALSE(desk.IsWindowVisible(w));
+    EXPECT_EQ(page.lvRules.Selected(), 0);
+    EXPECT_EQ(fp.winEvents.sink, &page.Engine);
+
+    // The user takes it back; saving the rule unchanged leaves it shown.
+    ShowHiddenWindow(w, true);
+    Answer(HideRule{u"notepad.exe", u"", kRuleHide});
+    page.BtnEditRuleClick();
+    EXPECT_EQ(edited.back(), (HideRule{u"notepad.exe", u"", kRuleHide}));
+    EXPECT_TRUE(desk.IsWindowVisible(w));
+    // Changed, it is a new rule and acts on the open window.
+    Answer(HideRule{u"notepad.exe", u"Notepad", kRuleHideToTray});
+    page.BtnEditRuleClick();
+    EXPECT_EQ(fp.registry.String(kRules + u"1", u"Title"), u"Notepad");
+    EXPECT_EQ(fp.registry.Dword(kRules + u"1", u"Action"), 1u);
+    EXPECT_FALSE(desk.IsWindowVisible(w));
+    EXPECT_TRUE(fp.notifyIcons.Has(formPeer.handle, w));
+    EXPECT_EQ(page.lvRules.Rows()[0][2], u"Hide to system tray");
+
+    page.BtnRemoveRuleClick();
+    EXPECT_FALSE(fp.registry.HasKey(kRules + u"1"));
+    EXPECT_TRUE(page.lvRules.Rows().empty());
+    EXPECT_EQ(page.lvRules.Selected(), -1);
+    EXPECT_EQ(fp.winEvents.sink, nullptr);
+    page.BtnRemoveRuleClick();  // nothing selected: nothing happens
+    page.BtnEditRuleClick();
+}
+
+TEST_F(RulesPageTest, PickableWindowsAreTheVisibleListWithProgramNames) {
+    const WinHandle w = AddNotepad();
+    fake::FakeWindow noProcess;
+    noProcess.title = u"Admin console";
+    noProcess.program = u"";
+    const WinHandle a = desk.Add(noProcess);
+    fake::FakeWindow hidden;
+    hidden.title = u"Hidden";
+    hidden.visible = false;
+    desk.Add(hidden);
+    const auto picks = TRulesPage::PickableWindows();
+    ASSERT_EQ(picks.size(), 2u);
+    EXPECT_EQ(picks[0].Handle, a);
+    EXPECT_EQ(picks[0].Program, u"");
+    EXPECT_EQ(picks[1].Handle, w);
+    EXPECT_EQ(picks[1].Program, u"notepad.exe");
+    EXPECT_EQ(picks[1].Title, u"Untitled - Notepad");
+}
+
+}  // namespace
+}  // namespace oxm::test
