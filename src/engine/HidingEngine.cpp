@@ -1,6 +1,7 @@
 #include "engine/HidingEngine.h"
 
-#include <set>
+#include <algorithm>
+#include <vector>
 #include <vector>
 
 #include "engine/WindowMarks.h"
@@ -27,7 +28,7 @@ Placed SetShowCommand(WinHandle window, std::uint32_t showCmd) {
 }
 
 std::function<void(const Text&)> g_hideRefusedNotice;
-std::set<WinHandle> g_toldRefused;
+std::vector<WinHandle> g_toldRefused;
 
 // Compared only when both levels can be read; otherwise the hide goes ahead as it always did.
 bool RunsWithHigherRights(WinHandle window) {
@@ -39,7 +40,8 @@ bool RunsWithHigherRights(WinHandle window) {
 }
 
 void TellHideRefused(WinHandle window) {
-    if (!g_toldRefused.insert(window).second) return;
+    if (std::find(g_toldRefused.begin(), g_toldRefused.end(), window) != g_toldRefused.end()) return;
+    g_toldRefused.push_back(window);
     if (g_hideRefusedNotice) g_hideRefusedNotice(Sys().inspector->WindowText(window));
 }
 }  // namespace

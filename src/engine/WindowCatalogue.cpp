@@ -1,7 +1,8 @@
 #include "engine/WindowCatalogue.h"
 
 #include <algorithm>
-#include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "platform/Services.h"
@@ -26,9 +27,11 @@ public:
             owner_ = files;
         }
         // A file without an icon is remembered too, so it is not read again.
-        auto [it, added] = icons_.try_emplace(path, 0);
-        if (added) it->second = files->LoadSmallIcon(path);
-        return it->second;
+        for (const auto& [known, icon] : icons_)
+            if (known == path) return icon;
+        const IconHandle icon = files->LoadSmallIcon(path);
+        icons_.emplace_back(path, icon);
+        return icon;
     }
     void Free() {
         if (owner_ && owner_ == Sys().fileIcons)
@@ -40,7 +43,8 @@ public:
 
 private:
     IFileIcons* owner_ = nullptr;
-    std::map<Text, IconHandle> icons_;
+    // One per program seen: a few dozen at most, so a list serves.
+    std::vector<std::pair<Text, IconHandle>> icons_;
 };
 
 ProgramIconCache g_programIcons;

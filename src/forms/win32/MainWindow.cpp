@@ -159,7 +159,7 @@ void MainWindow::CreateControls() {
         // manager enters a page (a control parent) and still reaches the tab control after it,
         // which it could not if the pages were the tab control's children.
         if (parent == &form_.PageControl1) parent = form_.PageControl1.Parent;
-        HWND parentWindow = parent ? windows_.at(parent) : hwnd_;
+        HWND parentWindow = parent ? WindowOf(parent) : hwnd_;
         HWND w = nullptr;
         const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
         if (Is<ui::TPanel>(c)) {
@@ -204,8 +204,7 @@ void MainWindow::CreateControls() {
             SendMessageW(w, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(parts));
         }
         if (!w) throw AppError(FormatMessageText(ui::MsgCreateWindowFailed, Text(c->Name.begin(), c->Name.end())));
-        windows_[c] = w;
-        controls_[w] = c;
+        controls_.push_back({c, w});
         peers_.push_back(std::make_unique<ControlPeer>(w));
         c->Peer = peers_.back().get();
         c->Peer->Sync(*c, ui::Prop::Enabled);
@@ -214,7 +213,7 @@ void MainWindow::CreateControls() {
         if (auto* cb = dynamic_cast<ui::TCheckBox*>(c)) c->Peer->Sync(*cb, ui::Prop::Checked);
         if (Is<ui::TListView>(c)) c->Peer->Sync(*c, ui::Prop::Items);
     }
-    HWND tab = windows_.at(&form_.PageControl1);
+    HWND tab = WindowOf(&form_.PageControl1);
     for (ui::TControl* page : form_.PageControl1.Pages) {
         TCITEMW item{};
         item.mask = TCIF_TEXT;
@@ -231,7 +230,7 @@ void MainWindow::CreateControls() {
         ti.cbSize = sizeof(ti);
         ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
         ti.hwnd = hwnd_;
-        ti.uId = reinterpret_cast<UINT_PTR>(windows_.at(hk));
+        ti.uId = reinterpret_cast<UINT_PTR>(WindowOf(hk));
         std::wstring hint(hk->Hint.begin(), hk->Hint.end());
         ti.lpszText = hint.data();
         SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
@@ -251,12 +250,14 @@ void MainWindow::ArrangeTabOrder() {
         if (c == form_.PageControl1.Pages.back()) order.push_back(&form_.PageControl1);
     }
     order.insert(order.end(), frames.begin(), frames.end());
-    std::map<HWND, HWND> lastOf;  // parent -> the child placed last
+    std::vector<std::pair<HWND, HWND>> lastOf;  // parent, the child placed last under it
     for (const ui::TControl* c : order) {
-        HWND w = windows_.at(c);
-        HWND& last = lastOf[GetParent(w)];
-        SetWindowPos(w, last ? last : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        last = w;
+        HWND w = WindowOf(c);
+        HWND parent = GetParent(w);
+        auto it = std::find_if(lastOf.begin(), lastOf.end(), [&](auto& p) { return p.first == parent; });
+        if (it == lastOf.end()) it = lastOf.insert(lastOf.end(), {parent, nullptr});
+        SetWindowPos(w, it->second ? it->second : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        it->second = w;
     }
 }
 
@@ -286,11 +287,11 @@ void MainWindow::Layout() {
                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
                             DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
     SizeWindow();
-    HWND tab = windows_.at(&form_.PageControl1);
+    HWND tab = WindowOf(&form_.PageControl1);
     for (ui::TControl* c : form_.Controls) {
-        auto it = windows_.find(c);
-        if (it == windows_.end()) continue;
-        SendMessageW(it->second, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+        HWND window = WindowOf(c);
+        if (!window) continue;
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
         Rect b = c->Bounds();
         int x = b.left, y = b.top, w = b.right - b.left, h = b.bottom - b.top;
         for (const ui::TControl* p = c->Parent; p && Is<ui::TGroupBox>(p); p = p->Parent) {
@@ -304,18 +305,18 @@ void MainWindow::Layout() {
             RECT item{};
             SendMessageW(tab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
             const int border = Scale(2);
-            MoveWindow(it->second, Scale(tb.left) + border, Scale(tb.top) + item.bottom + border,
+            MoveWindow(window, Scale(tb.left) + border, Scale(tb.top) + item.bottom + border,
                        Scale(tb.right - tb.left) - 2 * border,
                        Scale(tb.bottom - tb.top) - item.bottom - 2 * border, TRUE);
             continue;
         }
         if (Is<ui::TStatusBar>(c)) {
-            SendMessageW(it->second, WM_SIZE, 0, 0);  // docks itself to the bottom
+            SendMessageW(window, WM_SIZE, 0, 0);  // docks itself to the bottom
             continue;
         }
         int width = Scale(w);
         if (Is<ui::TCheckBox>(c)) width = CheckBoxWidth(*c, width);
-        MoveWindow(it->second, Scale(x), Scale(y), width, Scale(h), TRUE);
+        MoveWindow(window, Scale(x), Scale(y), width, Scale(h), TRUE);
     }
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
@@ -341,17 +342,17 @@ int MainWindow::CheckBoxWidth(const ui::TControl& box, int width) const {
 
 void MainWindow::SelectPage(int index) {
     auto& pages = form_.PageControl1.Pages;
-    HWND tab = windows_.at(&form_.PageControl1);
-    HWND oldPage = windows_.at(pages.at(static_cast<std::size_t>(form_.PageControl1.ActivePage)));
+    HWND tab = WindowOf(&form_.PageControl1);
+    HWND oldPage = WindowOf(pages.at(static_cast<std::size_t>(form_.PageControl1.ActivePage)));
     HWND focus = GetFocus();
     const bool focusOnOldPage = focus && IsChild(oldPage, focus);
     form_.PageControl1.ActivePage = index;
     SendMessageW(tab, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
     for (std::size_t i = 0; i < pages.size(); ++i)
-        ShowWindow(windows_.at(pages[i]), static_cast<int>(i) == index ? SW_SHOWNA : SW_HIDE);
+        ShowWindow(WindowOf(pages[i]), static_cast<int>(i) == index ? SW_SHOWNA : SW_HIDE);
     if (focusOnOldPage) {
         // The focus must not stay on a hidden control: the new page's first stop takes it.
-        HWND page = windows_.at(pages.at(static_cast<std::size_t>(index)));
+        HWND page = WindowOf(pages.at(static_cast<std::size_t>(index)));
         HWND first = nullptr;
         for (HWND c = GetWindow(page, GW_CHILD); c && !first; c = GetWindow(c, GW_HWNDNEXT)) {
             const LONG_PTR style = GetWindowLongPtrW(c, GWL_STYLE);
@@ -378,8 +379,7 @@ bool MainWindow::PreTranslateMessage(MSG& msg) {
     const bool tab = msg.wParam == VK_TAB && (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP ||
                                              msg.message == WM_CHAR);
     if (keyMessage && !tab) {
-        auto it = controls_.find(msg.hwnd);
-        if (it != controls_.end() && Is<ui::THotKey>(it->second)) {
+        if (Is<ui::THotKey>(ControlOf(msg.hwnd))) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
             return true;
@@ -390,8 +390,7 @@ bool MainWindow::PreTranslateMessage(MSG& msg) {
 
 HWND MainWindow::ControlWindow(const ui::TControl& c) {
     EnsureControls();
-    auto it = windows_.find(&c);
-    return it == windows_.end() ? nullptr : it->second;
+    return WindowOf(&c);
 }
 
 WinHandle MainWindow::Handle() { return FromHwnd(hwnd_); }
@@ -441,9 +440,8 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 MenuCommand(LOWORD(wp));
                 return 0;
             }
-            auto it = controls_.find(from);
-            if (it == controls_.end()) break;
-            ui::TControl* c = it->second;
+            ui::TControl* c = ControlOf(from);
+            if (!c) break;
             const UINT code = HIWORD(wp);
             if (auto* hk = dynamic_cast<ui::THotKey*>(c); hk && code == EN_CHANGE) {
                 hk->Change();
@@ -458,8 +456,8 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             auto* hdr = reinterpret_cast<NMHDR*>(lp);
             if (hdr->hwndFrom == ControlWindow(form_.PageControl1) && hdr->code == TCN_SELCHANGE)
                 SelectPage(static_cast<int>(SendMessageW(hdr->hwndFrom, TCM_GETCURSEL, 0, 0)));
-            if (auto it = controls_.find(hdr->hwndFrom); it != controls_.end())
-                if (auto* list = dynamic_cast<ui::TListView*>(it->second)) {
+            if (ui::TControl* c = ControlOf(hdr->hwndFrom))
+                if (auto* list = dynamic_cast<ui::TListView*>(c)) {
                     if (hdr->code == LVN_ITEMCHANGED)
                         list->SelectFromPeer(static_cast<int>(
                             SendMessageW(hdr->hwndFrom, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)));

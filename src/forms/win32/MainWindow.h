@@ -3,7 +3,6 @@
 // scaled to the window's DPI, and the messages that reach the program from outside.
 #include <windows.h>
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -55,8 +54,18 @@ private:
     HWND tooltip_ = nullptr;
     HWND lastFocus_ = nullptr;
     UINT heldKey_ = 0;  // a hotkey's key still down since it acted
-    std::map<const ui::TControl*, HWND> windows_;
-    std::map<HWND, ui::TControl*> controls_;
+    // Each control and its window; a few dozen, so a list serves both ways.
+    std::vector<std::pair<ui::TControl*, HWND>> controls_;
+    HWND WindowOf(const ui::TControl* c) const {
+        for (const auto& [control, window] : controls_)
+            if (control == c) return window;
+        return nullptr;
+    }
+    ui::TControl* ControlOf(HWND w) const {
+        for (const auto& [control, window] : controls_)
+            if (window == w) return control;
+        return nullptr;
+    }
     std::vector<std::unique_ptr<ControlPeer>> peers_;
     std::vector<std::unique_ptr<Container>> containers_;
     std::unique_ptr<ui::win32::Win32ImageList> images_;
