@@ -7,8 +7,8 @@
 namespace oxm::win32 {
 
 namespace {
-// Which hook a hook thread serves. A Win32 slot rather than thread_local, whose emulation in
-// this toolchain links a threads library into the program.
+// Which hook a hook thread serves. A Win32 slot rather than thread_local, which this toolchain
+// emulates with a library of its own.
 const DWORD g_hookSlot = TlsAlloc();
 
 // DwmGetWindowAttribute, loaded when a hook is first installed: most runs never hook, and the
