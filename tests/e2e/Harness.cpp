@@ -427,6 +427,13 @@ void Oxmere::Kill() {
     main_ = nullptr;
 }
 
+std::optional<DWORD_PTR> AskToEndSession(HWND main) {
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, kLongWaitMs, &answer))
+        return std::nullopt;
+    return answer;
+}
+
 HWND OpenMenuByPostedHotkey(const Oxmere& app) {
     PostMessageW(app.Main(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F2));
     HWND menu = nullptr;

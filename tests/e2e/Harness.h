@@ -149,6 +149,10 @@ private:
     HWND main_ = nullptr;
 };
 
+// Asks the window, as the system does at log-off, whether the session may end; the answer, or
+// nothing when it did not answer in time.
+std::optional<DWORD_PTR> AskToEndSession(HWND main);
+
 // Opens the program's menu as its menu hotkey (F2) does, by the message the system posts; the
 // menu window, or null when it did not open.
 HWND OpenMenuByPostedHotkey(const Oxmere& app);

@@ -67,11 +67,7 @@ TEST_F(E2E, HeldHideKeyHidesOneWindow) {
 TEST_F(E2E, SessionEndWhileTheMenuIsOpenEndsTheProgram) {
     StartOxmere(L"/startMin", Oxmere::Until::TrayIcon);
     ASSERT_NE(OpenMenuByPostedHotkey(app), nullptr);
-    DWORD_PTR answer = 0;
-    ASSERT_NE(SendMessageTimeoutW(app.Main(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL,
-                                  kLongWaitMs, &answer),
-              0);
-    EXPECT_EQ(answer, 1u);
+    EXPECT_EQ(AskToEndSession(app.Main()), 1u);
     auto code = app.WaitExit();
     ASSERT_TRUE(code.has_value()) << "still running with the menu open";
     EXPECT_EQ(*code, 0u);

@@ -185,10 +185,7 @@ TEST_F(Recovery, WindowsOfAKilledInstanceAreTakenBackByTheNextStart) {
 TEST_F(Recovery, WindowsLeftAtACancelledSessionEndAreTakenBackByTheNextStart) {
     Start();
     HideAllTargets();
-    DWORD_PTR answer = 0;
-    ASSERT_NE(SendMessageTimeoutW(app.Main(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL,
-                                  kLongWaitMs, &answer),
-              0);
+    ASSERT_TRUE(AskToEndSession(app.Main()).has_value());
     ASSERT_EQ(app.WaitExit(), 0u);
     ASSERT_EQ(VisibleTargets(), 0);
     ExpectTakenBackAndShownFromTheMenu();

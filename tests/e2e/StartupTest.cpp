@@ -117,11 +117,7 @@ TEST_F(E2E, SessionEndAnswersYesAndEndsTheProgram) {
     StartOxmere();
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(app.Main()); }));
 
-    DWORD_PTR answer = 0;
-    ASSERT_NE(SendMessageTimeoutW(app.Main(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL,
-                                  kLongWaitMs, &answer),
-              0);
-    EXPECT_EQ(answer, 1u);
+    EXPECT_EQ(AskToEndSession(app.Main()), 1u);
     auto code = app.WaitExit();
     ASSERT_TRUE(code.has_value()) << "the program did not end after the session-end query";
     EXPECT_EQ(*code, 0u);

@@ -107,8 +107,7 @@ void FakeRegistry::PutDword(const Text& path, const Text& name, std::uint32_t v)
     Put(path, name, r);
 }
 
-void FakeRegistry::PutString(const Text& path, const Text& name, const Text& s,
-                             std::uint32_t type) {
+RegValue FakeRegistry::StringValue(const Text& s, std::uint32_t type) {
     RegValue r{type, {}};
     for (char16_t c : s) {
         r.data.push_back(std::uint8_t(c));
@@ -116,7 +115,12 @@ void FakeRegistry::PutString(const Text& path, const Text& name, const Text& s,
     }
     r.data.push_back(0);
     r.data.push_back(0);
-    Put(path, name, r);
+    return r;
+}
+
+void FakeRegistry::PutString(const Text& path, const Text& name, const Text& s,
+                             std::uint32_t type) {
+    Put(path, name, StringValue(s, type));
 }
 
 std::optional<std::uint32_t> FakeRegistry::Dword(const Text& path, const Text& name) const {

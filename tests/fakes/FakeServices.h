@@ -27,6 +27,8 @@ public:
     void Put(const Text& path, const Text& name, RegValue v);
     void PutDword(const Text& path, const Text& name, std::uint32_t v);
     void PutString(const Text& path, const Text& name, const Text& s, std::uint32_t type = 1);
+    // A string as the registry stores it: UTF-16LE with its terminating null.
+    static RegValue StringValue(const Text& s, std::uint32_t type = 1);
     // Convenience readers for assertions; nullopt when missing or of another type.
     std::optional<std::uint32_t> Dword(const Text& path, const Text& name) const;
     std::optional<Text> String(const Text& path, const Text& name) const;

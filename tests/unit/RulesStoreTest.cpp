@@ -17,16 +17,7 @@ Text RuleKey(const Text& n) { return kRules + u"\\" + n; }
 RegValue Dword(std::uint32_t v) {
     return {kREG_DWORD, {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)}};
 }
-RegValue Sz(const Text& s, std::uint32_t type = kREG_SZ) {
-    RegValue r{type, {}};
-    for (char16_t c : s) {
-        r.data.push_back(std::uint8_t(c));
-        r.data.push_back(std::uint8_t(c >> 8));
-    }
-    r.data.push_back(0);
-    r.data.push_back(0);
-    return r;
-}
+RegValue Sz(const Text& s, std::uint32_t type = kREG_SZ) { return fake::FakeRegistry::StringValue(s, type); }
 
 class RulesStoreTest : public ::testing::Test {
 public:
