@@ -1,4 +1,4 @@
-#include "ui/win32/Win32Ui.h"
+#include "ui/win32/ApplicationWindow.h"
 
 #include <shellapi.h>
 
