@@ -36,6 +36,7 @@
 #include "platform/win32/Win32MouseHook.h"
 #include "platform/win32/Win32Platform.h"
 #include "ui/win32/ApplicationWindow.h"
+#include "ui/win32/ImageList.h"
 
 using namespace e2e;
 

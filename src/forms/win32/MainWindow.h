@@ -9,6 +9,7 @@
 #include "forms/MainForm.h"
 #include "platform/win32/Handles.h"
 #include "ui/win32/ApplicationWindow.h"
+#include "ui/win32/ImageList.h"
 
 namespace oxm::win32 {
 
