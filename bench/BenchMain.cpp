@@ -35,7 +35,8 @@
 #include "platform/win32/Convert.h"
 #include "platform/win32/Win32MouseHook.h"
 #include "platform/win32/Win32Platform.h"
-#include "ui/win32/Win32Ui.h"
+#include "ui/win32/ApplicationWindow.h"
+#include "ui/win32/ImageList.h"
 
 using namespace e2e;
 

@@ -21,7 +21,7 @@
 #include "settings/AutoStart.h"
 #include "ui/Application.h"
 #include "ui/CommandLine.h"
-#include "ui/win32/Win32Ui.h"
+#include "ui/win32/ApplicationWindow.h"
 
 namespace {
 // One instance per logon session: no namespace prefix, so the name lives in the session's

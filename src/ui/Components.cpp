@@ -6,6 +6,19 @@
 
 namespace oxm::ui {
 
+// Out of line, so that a form's constructor and its clean-up paths stay small.
+TComponent::TComponent(const char* name) : Name(name) {}
+TControl::~TControl() = default;
+TPanel::TPanel(const char* name) : TControl(name) {}
+TButton::TButton(const char* name) : TControl(name) {}
+TButton::~TButton() = default;
+TLabel::TLabel(const char* name) : TControl(name) {}
+TLabel::~TLabel() = default;
+TImage::TImage(const char* name) : TControl(name) {}
+TImage::~TImage() = default;
+TTimer::TTimer(const char* name) : TComponent(name) {}
+TTimer::~TTimer() = default;
+
 void TControl::SetCaption(const Text& c) {
     caption_ = c;
     Notify(Prop::Caption);
@@ -21,6 +34,18 @@ void TControl::SetVisible(bool v) {
 void TControl::SetBounds(int left, int top, int width, int height) {
     bounds_ = {left, top, left + width, top + height};
     Notify(Prop::Bounds);
+}
+
+// A real timer restarts when it is set again: only a change reaches the peer.
+void TTimer::SetInterval(int ms) {
+    if (ms == interval_) return;
+    interval_ = ms;
+    if (Peer) Peer->Sync(*this);
+}
+void TTimer::SetEnabled(bool e) {
+    if (e == enabled_) return;
+    enabled_ = e;
+    if (Peer) Peer->Sync(*this);
 }
 
 void TCheckBox::SetChecked(bool c) {

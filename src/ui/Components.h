@@ -16,6 +16,27 @@ class TControl;
 
 enum class Prop { Caption, Enabled, Visible, Checked, Value, Bounds, Items };
 
+// Colours as 0x00BBGGRR: red + 256 * green + 65536 * blue.
+using TColor = std::uint32_t;
+inline constexpr TColor clBlack = 0x000000;
+inline constexpr TColor clWhite = 0xFFFFFF;
+inline constexpr TColor clBlue = 0xFF0000;
+inline constexpr TColor clRed = 0x0000FF;
+inline constexpr TColor clWindowText = clBlack;
+constexpr TColor RGBColor(int r, int g, int b) {
+    return static_cast<TColor>(r) + 256u * static_cast<TColor>(g) + 65536u * static_cast<TColor>(b);
+}
+
+// What a modal form closes with; mrNone while it is open.
+inline constexpr int mrNone = 0;
+inline constexpr int mrOk = 1;
+inline constexpr int mrCancel = 2;
+
+enum class TDragMode { Manual, Automatic };
+// The pointer over a control; Drag and NoDrop while something is dragged over a target that
+// accepts it or not.
+enum class TCursor { Default, HandPoint, Drag, NoDrop };
+
 class ControlPeer {
 public:
     virtual ~ControlPeer() = default;
@@ -27,6 +48,8 @@ public:
 class TComponent {
 public:
     explicit TComponent(std::string name) : Name(std::move(name)) {}
+    // Out of line: a form declares dozens of components by name.
+    explicit TComponent(const char* name);
     virtual ~TComponent() = default;
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
@@ -38,6 +61,7 @@ public:
 class TControl : public TComponent {
 public:
     using TComponent::TComponent;
+    ~TControl() override;
     const Text& Caption() const { return caption_; }
     void SetCaption(const Text& c);
     bool Enabled() const { return enabled_; }
@@ -47,9 +71,19 @@ public:
     // Design geometry in pixels at 96 DPI, relative to the parent's client area.
     Rect Bounds() const { return bounds_; }
     void SetBounds(int left, int top, int width, int height);
+    int Left() const { return bounds_.left; }
+    int Top() const { return bounds_.top; }
+    int Width() const { return bounds_.right - bounds_.left; }
+    int Height() const { return bounds_.bottom - bounds_.top; }
+    void SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
+    void SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
     Text Hint;
     TControl* Parent = nullptr;
     ControlPeer* Peer = nullptr;
+    TCursor Cursor = TCursor::Default;
+    // Automatic: a press on the control starts dragging it; where it may be dropped is the
+    // form's to say.
+    TDragMode DragMode = TDragMode::Manual;
 
 protected:
     void Notify(Prop p) {
@@ -66,6 +100,7 @@ private:
 class TPanel : public TControl {
 public:
     using TControl::TControl;
+    explicit TPanel(const char* name);
     const char* ClassName() const override { return "TPanel"; }
 };
 
@@ -78,11 +113,88 @@ public:
 class TButton : public TControl {
 public:
     using TControl::TControl;
+    explicit TButton(const char* name);
     const char* ClassName() const override { return "TButton"; }
+    ~TButton() override;
     void Click() {
         if (OnClick) OnClick();
     }
     std::function<void()> OnClick;
+    // Default: pressed by Enter; Cancel: pressed by Esc. A click closes a modal form with a
+    // ModalResult other than mrNone.
+    bool Default = false;
+    bool Cancel = false;
+    int ModalResult = mrNone;
+    bool TabStop = true;
+};
+
+struct TFont {
+    TColor Color = clWindowText;
+    int Height = -11;  // pixels at 96 DPI; negative: character height
+    bool Bold = false;
+    bool Underline = false;
+};
+
+// A text drawn on its parent; it has no window of its own, so the form that draws it also
+// follows the pointer over it.
+class TLabel : public TControl {
+public:
+    using TControl::TControl;
+    explicit TLabel(const char* name);
+    const char* ClassName() const override { return "TLabel"; }
+    ~TLabel() override;
+    TFont Font;
+    // Sized to its text (one line) rather than to its bounds.
+    bool AutoSize = true;
+    bool WordWrap = false;
+    // The text's size on screen in device pixels, as the peer measured it with the font.
+    int TextWidth = 0, TextHeight = 0;
+    std::function<void()> OnClick;
+};
+
+// A picture drawn on its parent, like a label.
+class TImage : public TControl {
+public:
+    using TControl::TControl;
+    explicit TImage(const char* name);
+    const char* ClassName() const override { return "TImage"; }
+    ~TImage() override;
+    // Sized to its picture; else the picture is cut to the bounds (or stretched to them).
+    bool AutoSize = false;
+    bool Stretch = false;
+    int PictureWidth = 0, PictureHeight = 0;
+    std::function<void()> OnDblClick;
+};
+
+class TTimer;
+
+class TimerPeer {
+public:
+    virtual ~TimerPeer() = default;
+    virtual void Sync(TTimer& timer) = 0;
+};
+
+// Ticks every Interval milliseconds while enabled; the peer runs the real timer.
+class TTimer : public TComponent {
+public:
+    using TComponent::TComponent;
+    explicit TTimer(const char* name);
+    const char* ClassName() const override { return "TTimer"; }
+    ~TTimer() override;
+    int Interval() const { return interval_; }
+    void SetInterval(int ms);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool e);
+    bool Active() const { return enabled_ && interval_ > 0; }
+    void Tick() {
+        if (OnTimer) OnTimer();
+    }
+    std::function<void()> OnTimer;
+    TimerPeer* Peer = nullptr;
+
+private:
+    int interval_ = 1000;
+    bool enabled_ = true;
 };
 
 class TCheckBox : public TControl {

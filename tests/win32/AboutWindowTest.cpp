@@ -58,10 +58,10 @@ int RunBox(HWND owner, HWND app, std::function<bool(HWND)> script, bool* timedOu
 }
 
 // Client point of a rectangle's centre given in the model's design pixels.
-POINT Centre(HWND box, const TAboutComponent& c, const TAboutComponent& panel) {
+POINT Centre(HWND box, const ui::TControl& c, const ui::TControl& panel) {
     const UINT dpi = GetDpiForWindow(box);
-    const int x = panel.Left + c.Left + c.Width / 2;
-    const int y = panel.Top + c.Top + c.Height / 2;
+    const int x = panel.Left() + c.Left() + c.Width() / 2;
+    const int y = panel.Top() + c.Top() + c.Height() / 2;
     return {MulDiv(x, dpi, 96), MulDiv(y, dpi, 96)};
 }
 
@@ -187,7 +187,7 @@ TEST_F(AboutBoxWin32Test, OpensModalCentredAndClosesWithEnterEscAndCloseButton) 
             if (model) {
                 EXPECT_EQ(model->Handle, FromHwnd(box));
                 EXPECT_EQ(model->ApplicationHandle, FromHwnd(app));
-                EXPECT_EQ(model->lblProductName.Caption, Text(u"Qualdrex Pallion"));
+                EXPECT_EQ(model->lblProductName.Caption(), Text(u"Qualdrex Pallion"));
             }
             c.close(box);
             return true;
@@ -232,14 +232,14 @@ TEST_F(AboutBoxWin32Test, DraggingTheIconOntoOkStartsTheDance) {
             Mouse(box, WM_MOUSEMOVE, label);
             Mouse(box, WM_LBUTTONUP, label);
             EXPECT_FALSE(m.TimerActive());
-            EXPECT_EQ(m.imgEggs.Width, 1);
+            EXPECT_EQ(m.imgEggs.Width(), 1);
             // On the button: the dance starts.
             Mouse(box, WM_LBUTTONDOWN, icon);
             Mouse(box, WM_MOUSEMOVE, ok);
             Mouse(box, WM_LBUTTONUP, ok);
             EXPECT_TRUE(m.TimerActive());
-            EXPECT_EQ(m.imgEggs.Width, 86);
-            EXPECT_EQ(m.imgEggs.Left, 235);
+            EXPECT_EQ(m.imgEggs.Width(), 86);
+            EXPECT_EQ(m.imgEggs.Left(), 235);
             stage = 1;
             return false;
         }
@@ -267,7 +267,7 @@ TEST_F(AboutBoxWin32Test, DraggingTheIconOntoOkStartsTheDance) {
     bool still = false;
     RunBox(owner, app, [&](HWND box) {
         TFrmAbout& m = *AboutModelOf(box);
-        still = !m.TimerActive() && m.ProgramIcon.DragMode == TDragMode::Manual && m.imgEggs.Width == 1 &&
+        still = !m.TimerActive() && m.ProgramIcon.DragMode == TDragMode::Manual && m.imgEggs.Width() == 1 &&
                 m.Timer1.Tag == 2;
         PostMessageW(box, WM_CLOSE, 0, 0);
         return true;
@@ -300,18 +300,18 @@ TEST_F(AboutBoxWin32Test, LinksTurnRedUnderTheMouseAndOpenWithTheirOwners) {
         TFrmAbout& m = *AboutModelOf(box);
         const POINT web = Centre(box, m.lblAppWebsite, m.Panel1);
         POINT mail = Centre(box, m.lblAppSupport, m.Panel1);
-        mail.x = MulDiv(m.Panel1.Left + m.lblAppSupport.Left + 5, GetDpiForWindow(box), 96);
+        mail.x = MulDiv(m.Panel1.Left() + m.lblAppSupport.Left() + 5, GetDpiForWindow(box), 96);
         const POINT away = Centre(box, m.lblCopyright, m.Panel1);
         Mouse(box, WM_MOUSEMOVE, web);
-        EXPECT_EQ(m.lblAppWebsite.FontColor, clRed);
+        EXPECT_EQ(m.lblAppWebsite.Font.Color, clRed);
         Mouse(box, WM_MOUSEMOVE, mail);
-        EXPECT_EQ(m.lblAppWebsite.FontColor, clBlue);
-        EXPECT_EQ(m.lblAppSupport.FontColor, clRed);
+        EXPECT_EQ(m.lblAppWebsite.Font.Color, clBlue);
+        EXPECT_EQ(m.lblAppSupport.Font.Color, clRed);
         Mouse(box, WM_MOUSEMOVE, away);
-        EXPECT_EQ(m.lblAppSupport.FontColor, clBlue);
+        EXPECT_EQ(m.lblAppSupport.Font.Color, clBlue);
         Mouse(box, WM_MOUSEMOVE, web);
         SendMessageW(box, WM_MOUSELEAVE, 0, 0);
-        EXPECT_EQ(m.lblAppWebsite.FontColor, clBlue);
+        EXPECT_EQ(m.lblAppWebsite.Font.Color, clBlue);
         // A press that ends off the label is no click.
         Mouse(box, WM_LBUTTONDOWN, web);
         Mouse(box, WM_LBUTTONUP, away);

@@ -33,7 +33,7 @@
 #include "settings/AutoStart.h"
 #include "settings/HotKeyTable.h"
 #include "ui/Application.h"
-#include "ui/win32/Win32Ui.h"
+#include "ui/win32/ApplicationWindow.h"
 #include "support/TestText.h"
 #include "support/Win32TestSupport.h"
 

@@ -3,14 +3,13 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <array>
-#include <utility>
 
 #include "forms/AboutForm.h"
 #include "platform/Error.h"
 #include "platform/win32/Convert.h"
 #include "platform/win32/Handles.h"
 #include "ui/Application.h"
+#include "ui/win32/BaseWindow.h"
 #include "ui/win32/CommonControls.h"
 
 namespace oxm::win32 {
@@ -19,72 +18,56 @@ namespace {
 
 constexpr UINT_PTR kAnimationTimer = 1;
 
-class AboutWindow {
+// The box's window: it draws the form's components, hosts the OK button, runs the timer and
+// reports the pointer, the keys and the ticks to the form, which decides what they do.
+class AboutWindow : public ui::win32::BaseWindow, AboutPeer, ui::ControlPeer, ui::TimerPeer {
 public:
     AboutWindow(HWND owner, HWND applicationWindow) : owner_(owner), app_(applicationWindow) {}
     AboutWindow(const AboutWindow&) = delete;
     AboutWindow& operator=(const AboutWindow&) = delete;
-    ~AboutWindow() {
-        if (hwnd_) DestroyWindow(hwnd_);
-    }
 
-    bool Create();
+    // Throws AppError when the box cannot be made.
+    void Create();
     int RunModal();
     TFrmAbout& Model() { return model_; }
 
-    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
-    LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
-    int S(int v) const { return MulDiv(v, static_cast<int>(dpi_), 96); }
+    // AboutPeer
+    void CaptureMouse(bool capture) override;
+    void ShowCursor(ui::TCursor cursor) override;
+    void TrackMouseLeave() override;
+    void Repaint() override;
+    // The OK button's peer.
+    void Sync(ui::TControl& c, ui::Prop what) override;
+    // The timer's.
+    void Sync(ui::TTimer& timer) override;
+
+    int S(int v) const { return model_.Scale(v); }
+    RECT RectOf(const ui::TControl& c) const {
+        const Rect r = model_.ScreenRect(c);
+        return {r.left, r.top, r.right, r.bottom};
+    }
     void CreateDpiResources();
     void CreateEggsPicture();
     void MeasureLabels();
     void LayoutWindow(const RECT* suggested);
-    void SyncButton();
-    void SyncTimer();
-    RECT RectOf(const TAboutComponent& c) const;
-    TAboutComponent* ComponentAt(POINT p);
-    TAboutComponent* LinkAt(POINT p);
-    HFONT FontFor(const TAboutComponent& c) const;
+    HFONT FontFor(const ui::TLabel& c) const;
     void Paint(HDC hdc);
-    void SetHot(TAboutComponent* link);
-    void EndDrag(POINT p, bool drop);
-    void Close(int result);
 
     TFrmAbout model_;
     HWND owner_ = nullptr;
     HWND app_ = nullptr;
-    HWND hwnd_ = nullptr;
     HWND button_ = nullptr;
-    UINT dpi_ = 96;
     UniqueHfont font_, boldFont_, linkFont_;
     UniqueHicon icon_;
     UniqueHbitmap eggs_;
     SIZE eggsSize_{};
-    std::array<SIZE, TFrmAbout::kComponentCount> labelSize_{};
-    int buttonTop_ = -1;
     UINT timerInterval_ = 0;
-    TAboutComponent* hot_ = nullptr;
-    TAboutComponent* pressed_ = nullptr;
-    bool dragging_ = false;
-    bool closed_ = false;
-    int result_ = 0;
+    bool destroyed_ = false;
 };
-
-bool RegisterAboutClass(HINSTANCE inst) {
-    WNDCLASSEXW wc{};
-    if (GetClassInfoExW(inst, kAboutClassName, &wc)) return true;
-    wc = WNDCLASSEXW{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = &AboutWindow::WndProc;
-    wc.hInstance = inst;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = nullptr;
-    wc.lpszClassName = kAboutClassName;
-    return RegisterClassExW(&wc) != 0;
-}
 
 UniqueHfont MakeFont(int height, bool bold, bool underline) {
     LOGFONTW lf{};
@@ -97,65 +80,44 @@ UniqueHfont MakeFont(int height, bool bold, bool underline) {
     return UniqueHfont(CreateFontIndirectW(&lf));
 }
 
-LRESULT CALLBACK AboutWindow::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* self = static_cast<AboutWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        self->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<AboutWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
-    if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->hwnd_ = nullptr;
-        self->button_ = nullptr;
-        self->closed_ = true;
-        return DefWindowProcW(hwnd, msg, wp, lp);
-    }
-    LRESULT result = 0;
-    bool handled = false;
-    ui::Guarded([&] {
-        result = self->Handle(msg, wp, lp);
-        handled = true;
-    });
-    return handled ? result : DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-bool AboutWindow::Create() {
-    HINSTANCE inst = GetModuleHandleW(nullptr);
-    if (!RegisterAboutClass(inst)) return false;
+void AboutWindow::Create() {
+    // Double clicks arm the icon; the box paints all of its background itself.
+    Register(kAboutClassName, nullptr, CS_DBLCLKS, nullptr);
     // A dialog border: caption and close button only, no resizing.
-    CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kAboutClassName, L"",
-                    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 0, 0, 1, 1, owner_, nullptr, inst,
-                    this);
-    if (!hwnd_) return false;
+    BaseWindow::Create(kAboutClassName, L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
+                       WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, 0, 0, 1, 1, owner_, nullptr);
     if (HMENU sys = GetSystemMenu(hwnd_, FALSE)) {
         for (UINT cmd : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) DeleteMenu(sys, cmd, MF_BYCOMMAND);
     }
-    dpi_ = GetDpiForWindow(hwnd_);
-    if (dpi_ == 0) dpi_ = 96;
+    const UINT dpi = GetDpiForWindow(hwnd_);
+    model_.PixelsPerInch = dpi ? static_cast<int>(dpi) : 96;
     model_.Handle = FromHwnd(hwnd_);
     model_.ApplicationHandle = FromHwnd(app_);
+    model_.Peer = this;
+    model_.Timer1.Peer = this;
 
     model_.FormCreate();
     SetWindowTextW(hwnd_, W(model_.Caption));
-    button_ = CreateWindowExW(0, L"BUTTON", W(model_.btnOK.Caption),
-                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 0, 0, hwnd_,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), inst, nullptr);
-    if (!button_) return false;
+    const ui::TButton& ok = model_.btnOK;
+    button_ = CreateWindowExW(0, L"BUTTON", W(ok.Caption()),
+                              WS_CHILD | WS_VISIBLE | (ok.TabStop ? WS_TABSTOP : 0) |
+                                  (ok.Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+                              0, 0, 0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)),
+                              GetModuleHandleW(nullptr), nullptr);
+    if (!button_) throw AppError(FormatMessageText(ui::MsgCreateWindowFailed, FromW(kAboutClassName)));
+    model_.btnOK.Peer = this;
     CreateDpiResources();
     model_.FormShow();
     MeasureLabels();
     LayoutWindow(nullptr);
-    return true;
 }
 
 void AboutWindow::CreateDpiResources() {
     font_ = MakeFont(S(model_.FontHeight), false, false);
-    boldFont_ = MakeFont(S(model_.lblProductName.FontHeight), true, false);
+    boldFont_ = MakeFont(S(model_.lblProductName.Font.Height), true, false);
     linkFont_ = MakeFont(S(model_.FontHeight), false, true);
     if (button_) SendMessageW(button_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
-    const int iconSize = S(model_.ProgramIcon.Width);
+    const int iconSize = S(model_.ProgramIcon.Width());
     icon_.reset(static_cast<HICON>(
         LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, iconSize, iconSize, LR_DEFAULTCOLOR)));
     if (!icon_) icon_.reset(CopyIcon(LoadIconW(nullptr, IDI_APPLICATION)));
@@ -196,9 +158,9 @@ void AboutWindow::CreateEggsPicture() {
     DrawTextW(dc, words[1], -1, &bottom, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
 }
 
-HFONT AboutWindow::FontFor(const TAboutComponent& c) const {
-    if (c.FontBold) return boldFont_.get();
-    if (c.FontUnderline) return linkFont_.get();
+HFONT AboutWindow::FontFor(const ui::TLabel& c) const {
+    if (c.Font.Bold) return boldFont_.get();
+    if (c.Font.Underline) return linkFont_.get();
     return font_.get();
 }
 
@@ -207,42 +169,24 @@ HFONT AboutWindow::FontFor(const TAboutComponent& c) const {
 void AboutWindow::MeasureLabels() {
     WindowDc window(hwnd_);
     HDC dc = window.get();
-    for (std::size_t i = 0; i < model_.Components.size(); ++i) {
-        const auto& c = model_.Components[i];
-        if (!c.IsLabel()) continue;
-        if (!c.AutoSize) {
-            labelSize_[i] = {S(c.Width), S(c.Height)};
-            continue;
-        }
-        SelectedObject font(dc, FontFor(c));
+    for (ui::TComponent* component : model_.Components) {
+        auto* c = dynamic_cast<ui::TLabel*>(component);
+        if (!c || !c->AutoSize) continue;
+        SelectedObject font(dc, FontFor(*c));
         RECT r{0, 0, 0, 0};
-        const Text text = c.Caption.empty() ? Text(u" ") : c.Caption;
+        const Text text = c->Caption().empty() ? Text(u" ") : c->Caption();
         DrawTextW(dc, W(text), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-        labelSize_[i] = {c.Caption.empty() ? 0 : r.right - r.left, r.bottom - r.top};
+        c->TextWidth = c->Caption().empty() ? 0 : r.right - r.left;
+        c->TextHeight = r.bottom - r.top;
     }
-}
-
-RECT AboutWindow::RectOf(const TAboutComponent& c) const {
-    int x = c.Left, y = c.Top;
-    if (&c != &model_.Panel1) {
-        x += model_.Panel1.Left;
-        y += model_.Panel1.Top;
-    }
-    RECT r{S(x), S(y), S(x + c.Width), S(y + c.Height)};
-    if (c.IsLabel()) {
-        const auto i = static_cast<std::size_t>(&c - model_.Components.data());
-        r.right = r.left + labelSize_[i].cx;
-        r.bottom = r.top + labelSize_[i].cy;
-    }
-    return r;
 }
 
 void AboutWindow::LayoutWindow(const RECT* suggested) {
-    SyncButton();
+    Sync(model_.btnOK, ui::Prop::Bounds);
     const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
     const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
     RECT r{0, 0, S(model_.ClientWidth), S(model_.ClientHeight)};
-    AdjustWindowRectExForDpi(&r, style, FALSE, exStyle, dpi_);
+    AdjustWindowRectExForDpi(&r, style, FALSE, exStyle, static_cast<UINT>(model_.PixelsPerInch));
     const int w = r.right - r.left, h = r.bottom - r.top;
     int x, y;
     if (suggested) {
@@ -255,17 +199,16 @@ void AboutWindow::LayoutWindow(const RECT* suggested) {
     SetWindowPos(hwnd_, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void AboutWindow::SyncButton() {
-    if (!button_) return;
-    const RECT r = RectOf(model_.btnOK);
+void AboutWindow::Sync(ui::TControl& c, ui::Prop what) {
+    if (!button_ || &c != &model_.btnOK || what != ui::Prop::Bounds) return;
+    const RECT r = RectOf(c);
     SetWindowPos(button_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    buttonTop_ = model_.btnOK.Top;
 }
 
-void AboutWindow::SyncTimer() {
-    const UINT interval = model_.TimerActive() ? static_cast<UINT>(model_.Timer1.Interval) : 0;
-    if (interval == timerInterval_) return;
+void AboutWindow::Sync(ui::TTimer& timer) {
+    const UINT interval = timer.Active() ? static_cast<UINT>(timer.Interval()) : 0;
+    if (interval == timerInterval_ || !hwnd_) return;
     if (interval)
         SetTimer(hwnd_, kAnimationTimer, interval, nullptr);
     else
@@ -273,50 +216,30 @@ void AboutWindow::SyncTimer() {
     timerInterval_ = interval;
 }
 
-// The topmost component under a client point, the panel when nothing else is.
-TAboutComponent* AboutWindow::ComponentAt(POINT p) {
-    for (auto it = model_.Components.rbegin(); it != model_.Components.rend(); ++it) {
-        if (it->Kind == TAboutKind::Timer) continue;
-        const RECT r = RectOf(*it);
-        if (PtInRect(&r, p)) return &*it;
+void AboutWindow::CaptureMouse(bool capture) {
+    if (capture)
+        SetCapture(hwnd_);
+    else if (GetCapture() == hwnd_)
+        ReleaseCapture();
+}
+
+void AboutWindow::ShowCursor(ui::TCursor cursor) {
+    const wchar_t* shape = IDC_ARROW;
+    switch (cursor) {
+        case ui::TCursor::HandPoint: shape = IDC_HAND; break;
+        case ui::TCursor::Drag: shape = IDC_SIZEALL; break;
+        case ui::TCursor::NoDrop: shape = IDC_NO; break;
+        case ui::TCursor::Default: break;
     }
-    return nullptr;
+    SetCursor(LoadCursorW(nullptr, shape));
 }
 
-TAboutComponent* AboutWindow::LinkAt(POINT p) {
-    for (TAboutComponent* link : {&model_.lblAppWebsite, &model_.lblAppSupport}) {
-        const RECT r = RectOf(*link);
-        if (PtInRect(&r, p)) return link;
-    }
-    return nullptr;
+void AboutWindow::TrackMouseLeave() {
+    TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE, hwnd_, 0};
+    TrackMouseEvent(&t);
 }
 
-void AboutWindow::SetHot(TAboutComponent* link) {
-    if (link == hot_) return;
-    if (hot_) model_.lblAppWebsiteMouseLeave(*hot_);
-    hot_ = link;
-    if (hot_) {
-        model_.lblAppWebsiteMouseEnter(*hot_);
-        TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE, hwnd_, 0};
-        TrackMouseEvent(&t);
-    }
-    InvalidateRect(hwnd_, nullptr, FALSE);
-}
-
-void AboutWindow::EndDrag(POINT p, bool drop) {
-    dragging_ = false;
-    if (GetCapture() == hwnd_) ReleaseCapture();
-    if (!drop) return;
-    if (TAboutComponent* target = ComponentAt(p)) model_.DropOn(*target, model_.ProgramIcon);
-    SyncTimer();
-    InvalidateRect(hwnd_, nullptr, FALSE);
-}
-
-void AboutWindow::Close(int result) {
-    if (closed_) return;
-    result_ = result;
-    closed_ = true;
-}
+void AboutWindow::Repaint() { InvalidateRect(hwnd_, nullptr, FALSE); }
 
 void AboutWindow::Paint(HDC target) {
     RECT client;
@@ -336,29 +259,33 @@ void AboutWindow::Paint(HDC target) {
     SetBkMode(dc, TRANSPARENT);
     SelectedObject font(dc, font_.get());
     UniqueHdc pic(CreateCompatibleDC(dc));
-    for (const auto& c : model_.Components) {
-        const RECT r = RectOf(c);
-        if (&c == &model_.ProgramIcon) {
+    for (const ui::TComponent* component : model_.Components) {
+        const auto* c = dynamic_cast<const ui::TControl*>(component);
+        if (!c) continue;
+        const RECT r = RectOf(*c);
+        if (c == &model_.ProgramIcon) {
             if (icon_) DrawIconEx(dc, r.left, r.top, icon_.get(), r.right - r.left, r.bottom - r.top, 0, nullptr,
                                   DI_NORMAL);
-        } else if (&c == &model_.imgEggs) {
+        } else if (c == &model_.imgEggs) {
             // Without auto-size the image shows only the top-left corner of its picture.
             SelectedObject picture(pic.get(), eggs_.get());
             BitBlt(dc, r.left, r.top, std::min<int>(r.right - r.left, eggsSize_.cx),
                    std::min<int>(r.bottom - r.top, eggsSize_.cy), pic.get(), 0, 0, SRCCOPY);
-        } else if (c.IsLabel() && !c.Caption.empty()) {
-            SelectObject(dc, FontFor(c));
-            SetTextColor(dc, c.FontColor);
+        } else if (const auto* label = dynamic_cast<const ui::TLabel*>(c); label && !label->Caption().empty()) {
+            SelectObject(dc, FontFor(*label));
+            SetTextColor(dc, label->Font.Color);
             RECT tr = r;
-            const UINT wrap = c.AutoSize ? DT_SINGLELINE : DT_WORDBREAK;
-            DrawTextW(dc, W(c.Caption), static_cast<int>(c.Caption.size()), &tr, wrap | DT_NOPREFIX | DT_NOCLIP);
+            const UINT wrap = label->AutoSize ? DT_SINGLELINE : DT_WORDBREAK;
+            const Text& caption = label->Caption();
+            DrawTextW(dc, W(caption), static_cast<int>(caption.size()), &tr, wrap | DT_NOPREFIX | DT_NOCLIP);
         }
     }
 
     BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
 }
 
-LRESULT AboutWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT AboutWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
     switch (msg) {
     case WM_PAINT: {
         PaintScope paint(hwnd_);
@@ -375,101 +302,60 @@ LRESULT AboutWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case DM_GETDEFID:
         return MAKELRESULT(IDOK, DC_HASDEFID);
     case WM_COMMAND:
-        // The button, Enter (IDOK) and Esc (IDCANCEL) all close with the button's result.
-        if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
-            if (dragging_ && LOWORD(wp) == IDCANCEL) {
-                EndDrag({}, false);
-                return 0;
-            }
-            Close(model_.btnOK.ModalResult);
-        }
+        // The button and Enter come as IDOK, Esc as IDCANCEL.
+        if (LOWORD(wp) == IDOK) model_.OkCommand();
+        if (LOWORD(wp) == IDCANCEL) model_.CancelCommand();
         return 0;
     case WM_CLOSE:
-        Close(mrCancel);
+        model_.CloseCommand();
         return 0;
     case WM_TIMER:
-        if (wp == kAnimationTimer) {
-            model_.Timer1Timer();
-            if (model_.btnOK.Top != buttonTop_) SyncButton();
-            InvalidateRect(hwnd_, nullptr, FALSE);
-        }
+        if (wp == kAnimationTimer) model_.Timer1.Tick();
         return 0;
     case WM_SETCURSOR:
         if (LOWORD(lp) == HTCLIENT && reinterpret_cast<HWND>(wp) == hwnd_) {
             POINT p;
             GetCursorPos(&p);
             ScreenToClient(hwnd_, &p);
-            if (TAboutComponent* link = LinkAt(p); link && link->HandCursor) {
-                SetCursor(LoadCursorW(nullptr, IDC_HAND));
+            if (const ui::TCursor cursor = model_.CursorAt(p.x, p.y); cursor != ui::TCursor::Default) {
+                ShowCursor(cursor);
                 return TRUE;
             }
         }
-        return DefWindowProcW(hwnd_, msg, wp, lp);
-    case WM_MOUSEMOVE: {
-        const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        if (dragging_) {
-            TAboutComponent* target = ComponentAt(p);
-            const bool accepted = target == &model_.btnOK && model_.btnOKDragOver(model_.ProgramIcon);
-            SetCursor(LoadCursorW(nullptr, accepted ? IDC_SIZEALL : IDC_NO));
-            return 0;
-        }
-        SetHot(LinkAt(p));
+        break;
+    case WM_MOUSEMOVE:
+        model_.MouseMove(x, y);
         return 0;
-    }
     case WM_MOUSELEAVE:
-        SetHot(nullptr);
+        model_.MouseLeave();
         return 0;
-    case WM_LBUTTONDOWN: {
-        const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        TAboutComponent* c = ComponentAt(p);
-        if (c == &model_.ProgramIcon && model_.ProgramIcon.DragMode == TDragMode::Automatic) {
-            dragging_ = true;
-            SetCapture(hwnd_);
-            SetCursor(LoadCursorW(nullptr, IDC_NO));
-        } else if (TAboutComponent* link = LinkAt(p)) {
-            pressed_ = link;
-            SetCapture(hwnd_);
-        }
+    case WM_LBUTTONDOWN:
+        model_.MouseDown(x, y);
         return 0;
-    }
-    case WM_LBUTTONUP: {
-        const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        if (dragging_) {
-            EndDrag(p, true);
-        } else if (pressed_) {
-            TAboutComponent* link = std::exchange(pressed_, nullptr);
-            if (GetCapture() == hwnd_) ReleaseCapture();
-            if (LinkAt(p) == link) {
-                if (link == &model_.lblAppWebsite)
-                    model_.lblAppWebsiteClick();
-                else
-                    model_.lblAppSupportClick();
-            }
-        }
+    case WM_LBUTTONUP:
+        model_.MouseUp(x, y);
         return 0;
-    }
-    case WM_LBUTTONDBLCLK: {
-        const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        if (ComponentAt(p) == &model_.ProgramIcon) model_.ProgramIconDblClick();
+    case WM_LBUTTONDBLCLK:
+        model_.DblClick(x, y);
         return 0;
-    }
     case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lp) != hwnd_) {
-            dragging_ = false;
-            pressed_ = nullptr;
-        }
+        if (reinterpret_cast<HWND>(lp) != hwnd_) model_.CaptureLost();
         return 0;
-    case WM_DPICHANGED: {
-        dpi_ = HIWORD(wp);
+    case WM_DPICHANGED:
+        model_.PixelsPerInch = HIWORD(wp);
         CreateDpiResources();
         MeasureLabels();
         LayoutWindow(reinterpret_cast<const RECT*>(lp));
-        InvalidateRect(hwnd_, nullptr, FALSE);
+        Repaint();
         return 0;
-    }
+    case WM_NCDESTROY:
+        button_ = nullptr;
+        destroyed_ = true;
+        break;
     default:
-        return DefWindowProcW(hwnd_, msg, wp, lp);
+        break;
     }
+    return BaseWindow::HandleMessage(msg, wp, lp);
 }
 
 int AboutWindow::RunModal() {
@@ -480,7 +366,7 @@ int AboutWindow::RunModal() {
     MSG msg;
     bool quit = false;
     WPARAM quitCode = 0;
-    while (!closed_) {
+    while (!destroyed_ && model_.ModalResult == mrNone) {
         const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0) {
             quit = true;
@@ -500,7 +386,7 @@ int AboutWindow::RunModal() {
         DestroyWindow(hwnd_);
     }
     if (quit) PostQuitMessage(static_cast<int>(quitCode));
-    return result_ == mrOk ? IDOK : IDCANCEL;
+    return model_.ModalResult == mrOk ? IDOK : IDCANCEL;
 }
 
 }  // namespace
@@ -508,15 +394,17 @@ int AboutWindow::RunModal() {
 int ShowAboutBox(HWND owner, HWND applicationWindow) {
     ui::win32::EnsureCommonControls();
     AboutWindow box(owner, applicationWindow);
-    if (!box.Create()) throw AppError(FormatMessageText(ui::MsgCreateWindowFailed, FromW(kAboutClassName)));
+    box.Create();
     return box.RunModal();
 }
 
 TFrmAbout* AboutModelOf(HWND box) {
     wchar_t cls[64] = {};
     if (!box || !GetClassNameW(box, cls, 64) || wcscmp(cls, kAboutClassName) != 0) return nullptr;
-    if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(box, GWLP_WNDPROC)) != &AboutWindow::WndProc) return nullptr;
-    auto* self = reinterpret_cast<AboutWindow*>(GetWindowLongPtrW(box, GWLP_USERDATA));
+    if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(box, GWLP_WNDPROC)) != &ui::win32::BaseWindow::Procedure)
+        return nullptr;
+    auto* self = dynamic_cast<AboutWindow*>(
+        reinterpret_cast<ui::win32::BaseWindow*>(GetWindowLongPtrW(box, GWLP_USERDATA)));
     return self ? &self->Model() : nullptr;
 }
 

@@ -8,7 +8,8 @@
 
 #include "forms/MainForm.h"
 #include "platform/win32/Handles.h"
-#include "ui/win32/Win32Ui.h"
+#include "ui/win32/ApplicationWindow.h"
+#include "ui/win32/ImageList.h"
 
 namespace oxm::win32 {
 

@@ -1,0 +1,23 @@
+#include "ui/win32/ImageList.h"
+
+#include "platform/win32/Convert.h"
+
+using oxm::win32::ToHicon;
+
+namespace oxm::ui::win32 {
+
+// The list itself is made with its first icon: until the tray menu first opens there is none.
+Win32ImageList::Win32ImageList(int size) : size_(size) {}
+
+Win32ImageList::~Win32ImageList() = default;
+
+void Win32ImageList::Clear() { ImageListRemoveAll(list_.get()); }
+
+int Win32ImageList::AddIcon(IconHandle icon) {
+    if (icon == 0) return -1;
+    if (!list_) list_.reset(ImageListCreate(size_, size_, ILC_COLOR32 | ILC_MASK, 16, 16));
+    if (!list_) return -1;
+    return ImageListReplaceIcon(list_.get(), -1, ToHicon(icon));
+}
+
+}  // namespace oxm::ui::win32

@@ -1,0 +1,32 @@
+#pragma once
+// Pop-up menus and menu bars built from component menus, and the images of their items.
+#include <windows.h>
+
+#include "ui/Components.h"
+
+namespace oxm::ui::win32 {
+
+class Win32Application;
+
+// Tracks pop-up menus for their owner window and draws their item images.
+class Win32Menu : public MenuPeer {
+public:
+    explicit Win32Menu(Win32Application& app) : app_(app) {}
+    int Track(TPopupMenu& menu, int x, int y) override;
+    // WM_MEASUREITEM / WM_DRAWITEM for menu images; true when handled.
+    bool Measure(MEASUREITEMSTRUCT* mis);
+    bool Draw(DRAWITEMSTRUCT* dis);
+    // The menu handle while one is open (for tests and tools).
+    HMENU Current() const { return current_; }
+
+private:
+    Win32Application& app_;
+    TPopupMenu* menu_ = nullptr;
+    HMENU current_ = nullptr;
+};
+
+// Builds menu handles from component items; ids are the items' Command, else firstId +
+// depth-first position.
+HMENU BuildMenu(TMenuItem& root, bool popup, UINT firstId, bool withImages);
+
+}  // namespace oxm::ui::win32
