@@ -4,6 +4,11 @@ if(MSVC)
   add_compile_options(/utf-8 /W4 /permissive-)
 endif()
 if(MINGW)
+  # The program is meant to be tiny: GCC 12's -Oz trims what -Os leaves.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+    set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG")
+    set(CMAKE_C_FLAGS_MINSIZEREL "-Oz -DNDEBUG")
+  endif()
   # Function-local statics are first reached on the one user-interface thread (the mouse-hook
   # thread touches none), so their initialisation needs no lock; the lock would link a whole
   # threads library into the program.

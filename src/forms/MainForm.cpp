@@ -49,21 +49,43 @@ std::unique_ptr<ui::TMenuItem> Item(const char* name, const char16_t* caption, i
 }  // namespace
 
 TFrmOxmereMain::TFrmOxmereMain() {
-    auto place = [this](ui::TControl& c, ui::TControl* parent, int l, int t, int w, int h) {
-        c.Parent = parent;
-        c.SetBounds(l, t, w, h);
-        Controls.push_back(&c);
-    };
-    place(Panel1, nullptr, 0, 0, 303, 249);
-    place(PageControl1, &Panel1, 10, 10, 287, 230);
-    place(TabSheet1, &PageControl1, 0, 0, 0, 0);
+    LayOutPages();
+    LayOutHotKeyPage();
+    LayOutOtherControls();
+    BuildMainMenu();
+    BuildTrayMenu();
+
+    Components = {&Panel1,        &PageControl1,     &TabSheet1,        &GroupBox2,
+                  &hkHideWindow,  &BtnSetHideKey,    &GroupBox4,        &hkTrayWindow,
+                  &BtnSetTrayHotkey, &GroupBox3,     &hkAppMenu,        &BtnSetAppMenuKey,
+                  &TabSheet2,     &GroupBox1,        &chkDisplayIconInSystemTray,
+                  &chkAutoStart,  &chkExitRestoreWindow, &TabSheet3,    &GroupBox5,
+                  &chkMinimizeButtonToTray,      &Panel2,           &Button1,
+                  &StatusBar1,    &st,               &TrayIcon1,        &pmnuTray,
+                  &imglistWindowsIcon};
+    RulesPage.AddComponents(Components);
+    SetHideRefusedNotice([this](const Text& title) { HideRefused(title); });
+}
+
+void TFrmOxmereMain::Place(ui::TControl& c, ui::TControl* parent, int l, int t, int w, int h) {
+    c.Parent = parent;
+    c.SetBounds(l, t, w, h);
+    Controls.push_back(&c);
+}
+
+void TFrmOxmereMain::LayOutPages() {
+    Place(Panel1, nullptr, 0, 0, 303, 249);
+    Place(PageControl1, &Panel1, 10, 10, 287, 230);
+    Place(TabSheet1, &PageControl1, 0, 0, 0, 0);
     TabSheet1.SetCaption(u"Hotkey Setting");
-    place(TabSheet2, &PageControl1, 0, 0, 0, 0);
+    Place(TabSheet2, &PageControl1, 0, 0, 0, 0);
     TabSheet2.SetCaption(u"Advanced");
-    place(TabSheet3, &PageControl1, 0, 0, 0, 0);
+    Place(TabSheet3, &PageControl1, 0, 0, 0, 0);
     TabSheet3.SetCaption(u"More");
     PageControl1.Pages = {&TabSheet1, &TabSheet2, &TabSheet3};
+}
 
+void TFrmOxmereMain::LayOutHotKeyPage() {
     struct Row {
         ui::TGroupBox& box;
         const char16_t* caption;
@@ -80,13 +102,13 @@ TFrmOxmereMain::TFrmOxmereMain() {
     };
     for (int i = 0; i < 3; ++i) {
         Row& r = rows[i];
-        place(r.box, &TabSheet1, 10, r.top, 259, 55);
+        Place(r.box, &TabSheet1, 10, r.top, 259, 55);
         r.box.SetCaption(r.caption);
-        place(r.editor, &r.box, 10, r.editorTop, 158, 19);
+        Place(r.editor, &r.box, 10, r.editorTop, 158, 19);
         r.editor.Tag = i;
         r.editor.Hint = u"press a key";
         r.editor.SetHotKey(r.initial);
-        place(r.button, &r.box, 174, 20, 75, 25);
+        Place(r.button, &r.box, 174, 20, 75, 25);
         r.button.Tag = i;
         r.button.SetCaption(u"Assign");
         r.button.SetEnabled(false);
@@ -97,31 +119,36 @@ TFrmOxmereMain::TFrmOxmereMain() {
     BtnSetHideKey.OnClick = [this] { BtnSetHideKeyClick(); };
     BtnSetTrayHotkey.OnClick = [this] { BtnSetTrayHotkeyClick(); };
     BtnSetAppMenuKey.OnClick = [this] { BtnSetAppMenuKeyClick(); };
+}
 
-    place(GroupBox1, &TabSheet2, 10, 10, 259, 95);
-    place(chkDisplayIconInSystemTray, &GroupBox1, 10, 10, 159, 17);
+// The options page, the "More" page, the button panel and the status bar.
+void TFrmOxmereMain::LayOutOtherControls() {
+    Place(GroupBox1, &TabSheet2, 10, 10, 259, 95);
+    Place(chkDisplayIconInSystemTray, &GroupBox1, 10, 10, 159, 17);
     chkDisplayIconInSystemTray.SetCaption(u"Display icon in system tray");
-    place(chkAutoStart, &GroupBox1, 10, 35, 224, 17);
+    Place(chkAutoStart, &GroupBox1, 10, 35, 224, 17);
     chkAutoStart.SetCaption(u"Automatically start with windows startup");
-    place(chkExitRestoreWindow, &GroupBox1, 10, 60, 231, 17);
+    Place(chkExitRestoreWindow, &GroupBox1, 10, 60, 231, 17);
     chkExitRestoreWindow.SetCaption(u"Restore hidden windows when program exit");
     chkDisplayIconInSystemTray.OnClick = [this] { chkDisplayIconInSystemTrayClick(); };
     chkAutoStart.OnClick = [this] { chkAutoStartClick(); };
     chkExitRestoreWindow.OnClick = [this] { chkExitRestoreWindowClick(); };
 
-    place(GroupBox5, &TabSheet3, 10, 10, 259, 50);
-    place(chkMinimizeButtonToTray, &GroupBox5, 10, 10, 240, 30);
+    Place(GroupBox5, &TabSheet3, 10, 10, 259, 50);
+    Place(chkMinimizeButtonToTray, &GroupBox5, 10, 10, 240, 30);
     chkMinimizeButtonToTray.SetCaption(u"Right-click on a minimise button hides to system tray");
     chkMinimizeButtonToTray.WordWrap = true;
     chkMinimizeButtonToTray.OnClick = [this] { chkMinimizeButtonToTrayClick(); };
     RulesPage.Place(TabSheet3, Controls);
 
-    place(Panel2, nullptr, 0, 249, 303, 44);
-    place(Button1, &Panel2, 220, 10, 75, 25);
+    Place(Panel2, nullptr, 0, 249, 303, 44);
+    Place(Button1, &Panel2, 220, 10, 75, 25);
     Button1.SetCaption(u"Hide");
     Button1.OnClick = [this] { Button1Click(); };
-    place(StatusBar1, nullptr, 0, 293, 303, 19);
+    Place(StatusBar1, nullptr, 0, 293, 303, 19);
+}
 
+void TFrmOxmereMain::BuildMainMenu() {
     File1 = st.Add(Item("File1", u"File"));
     Exit2 = File1->Add(Item("Exit2", u"Exit"));
     Exit2->Command = kCmdExit;
@@ -134,7 +161,9 @@ TFrmOxmereMain::TFrmOxmereMain() {
     Abuot1 = Help1->Add(Item("Abuot1", u"About"));
     Abuot1->Command = kCmdAbout;
     Abuot1->OnClick = [this](ui::TMenuItem&) { Abuot1Click(); };
+}
 
+void TFrmOxmereMain::BuildTrayMenu() {
     TrayIcon1.Hint = u"Oxmere";
     TrayIcon1.PopupMenu = &pmnuTray;
     TrayIcon1.OnDblClick = [this] { TrayIcon1DblClick(); };
@@ -159,17 +188,6 @@ TFrmOxmereMain::TFrmOxmereMain() {
     Donothing1->OnClick = [this](ui::TMenuItem&) { Donothing1Click(); };
     Exit1 = m.Add(Item("Exit1", u"Exit Program"));
     Exit1->OnClick = [this](ui::TMenuItem&) { Exit1Click(); };
-
-    Components = {&Panel1,        &PageControl1,     &TabSheet1,        &GroupBox2,
-                  &hkHideWindow,  &BtnSetHideKey,    &GroupBox4,        &hkTrayWindow,
-                  &BtnSetTrayHotkey, &GroupBox3,     &hkAppMenu,        &BtnSetAppMenuKey,
-                  &TabSheet2,     &GroupBox1,        &chkDisplayIconInSystemTray,
-                  &chkAutoStart,  &chkExitRestoreWindow, &TabSheet3,    &GroupBox5,
-                  &chkMinimizeButtonToTray,      &Panel2,           &Button1,
-                  &StatusBar1,    &st,               &TrayIcon1,        &pmnuTray,
-                  &imglistWindowsIcon};
-    RulesPage.AddComponents(Components);
-    SetHideRefusedNotice([this](const Text& title) { HideRefused(title); });
 }
 
 TFrmOxmereMain::~TFrmOxmereMain() { SetHideRefusedNotice(nullptr); }

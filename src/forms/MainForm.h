@@ -144,6 +144,14 @@ public:
     void TrayIcon1DblClick();
 
 private:
+    // Building the form, in the order the constructor runs them; the controls go into
+    // Controls in the layout's order, parents before children.
+    void Place(ui::TControl& c, ui::TControl* parent, int left, int top, int width, int height);
+    void LayOutPages();
+    void LayOutHotKeyPage();
+    void LayOutOtherControls();
+    void BuildMainMenu();
+    void BuildTrayMenu();
     void BringUp();
     void GiveForegroundBack(WinHandle window);
     // Set by a menu command that shows and activates a window of its own accord.

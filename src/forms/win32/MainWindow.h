@@ -40,6 +40,13 @@ private:
     void SizeWindow();
     void CreateControls();
     void ArrangeTabOrder();
+    // What HandleMessage hands on, one message each.
+    void OnControlCommand(HWND from, UINT code);
+    void OnNotify(const NMHDR& hdr);
+    bool OnActivate(bool active);
+    void OnHotKey(LPARAM lp);
+    void OnHeldKeyTimer();
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
     void Layout();
     int CheckBoxWidth(const ui::TControl& box, int width) const;
     void SelectPage(int index);

@@ -1,0 +1,107 @@
+#pragma once
+// The main window's controls: the peer that mirrors a component on its control, and the
+// panels and pages that hold them. Shared by the window and the code that builds its controls.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "forms/win32/MainWindow.h"
+#include "platform/win32/Convert.h"
+
+namespace oxm::win32 {
+
+template <typename T>
+bool Is(const ui::TControl* c) {
+    return dynamic_cast<const T*>(c) != nullptr;
+}
+
+// Mirrors a component's state on its control.
+class MainWindow::ControlPeer : public ui::ControlPeer {
+public:
+    explicit ControlPeer(HWND hwnd) : hwnd_(hwnd) {}
+    void Sync(ui::TControl& c, ui::Prop what) override {
+        switch (what) {
+            case ui::Prop::Caption:
+                if (Is<ui::TStatusBar>(&c))
+                    SendMessageW(hwnd_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(W(c.Caption())));
+                else
+                    SetWindowTextW(hwnd_, W(c.Caption()));
+                break;
+            case ui::Prop::Enabled: EnableWindow(hwnd_, c.Enabled()); break;
+            case ui::Prop::Visible: ShowWindow(hwnd_, c.Visible() ? SW_SHOWNA : SW_HIDE); break;
+            case ui::Prop::Checked:
+                SendMessageW(hwnd_, BM_SETCHECK,
+                             static_cast<ui::TCheckBox&>(c).Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
+                break;
+            case ui::Prop::Value:
+                SendMessageW(hwnd_, HKM_SETHOTKEY, static_cast<ui::THotKey&>(c).RawValue(), 0);
+                break;
+            case ui::Prop::Bounds: break;  // the window lays its controls out itself
+            case ui::Prop::Items: SyncRows(static_cast<ui::TListView&>(c)); break;
+        }
+    }
+    std::uint16_t ReadHotKeyRaw() override {
+        return static_cast<std::uint16_t>(SendMessageW(hwnd_, HKM_GETHOTKEY, 0, 0));
+    }
+
+private:
+    void SyncRows(const ui::TListView& list) {
+        SendMessageW(hwnd_, LVM_DELETEALLITEMS, 0, 0);
+        const auto& rows = list.Rows();
+        for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+            for (int col = 0; col < static_cast<int>(rows[i].size()); ++col) {
+                LVITEMW item{};
+                item.mask = LVIF_TEXT;
+                item.iItem = i;
+                item.iSubItem = col;
+                item.pszText = const_cast<wchar_t*>(W(rows[i][col]));
+                SendMessageW(hwnd_, col == 0 ? LVM_INSERTITEMW : LVM_SETITEMTEXTW, col == 0 ? 0 : i,
+                             reinterpret_cast<LPARAM>(&item));
+            }
+        }
+        if (list.Selected() >= 0) {
+            LVITEMW state{};
+            state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+            SendMessageW(hwnd_, LVM_SETITEMSTATE, list.Selected(), reinterpret_cast<LPARAM>(&state));
+        }
+    }
+    HWND hwnd_;
+};
+
+// A panel or a tab page: a plain window that passes its children's notifications on to the
+// form, and draws its bevel.
+class MainWindow::Container : public ui::win32::BaseWindow {
+public:
+    Container(HWND parent, bool topBevel) : topBevel_(topBevel) {
+        Register(L"OxmerePanel");
+        Create(L"OxmerePanel", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, 0,
+               0, 0, 0, parent, nullptr);
+    }
+
+protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override {
+        switch (msg) {
+            case WM_COMMAND:
+            case WM_NOTIFY:
+            case WM_CTLCOLORSTATIC:
+            case WM_CTLCOLORBTN:
+                return SendMessageW(GetAncestor(hwnd_, GA_ROOT), msg, wp, lp);
+            case WM_PAINT: {
+                PaintScope paint(hwnd_);
+                if (topBevel_) {
+                    RECT r;
+                    GetClientRect(hwnd_, &r);
+                    DrawEdge(paint.get(), &r, BDR_SUNKENOUTER, BF_TOP);
+                }
+                return 0;
+            }
+            default:
+                return BaseWindow::HandleMessage(msg, wp, lp);
+        }
+    }
+
+private:
+    bool topBevel_;
+};
+
+}  // namespace oxm::win32
