@@ -22,7 +22,7 @@ oxm_core_library(oxcore)
 
 file(GLOB_RECURSE OXM_WIN32_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/win32/*.cpp)
 add_library(oxwin32 STATIC ${OXM_WIN32_SOURCES})
-target_link_libraries(oxwin32 PUBLIC oxcore comctl32 shell32 gdi32 user32 advapi32 uxtheme dwmapi)
+target_link_libraries(oxwin32 PUBLIC oxcore comctl32 shell32 gdi32 user32 advapi32 uxtheme)
 
 set(OXM_RC)
 if(EXISTS ${CMAKE_SOURCE_DIR}/res/Oxmere.rc)

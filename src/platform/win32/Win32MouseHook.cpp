@@ -4,24 +4,14 @@
 
 #include <utility>
 
+#include "platform/win32/Dwm.h"
+
 namespace oxm::win32 {
 
 namespace {
 // Which hook a hook thread serves. A Win32 slot rather than thread_local, which this toolchain
 // emulates with a library of its own.
 const DWORD g_hookSlot = TlsAlloc();
-
-// DwmGetWindowAttribute, loaded when a hook is first installed: most runs never hook, and the
-// DLL is not worth loading for them.
-using DwmGetWindowAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, PVOID, DWORD);
-std::atomic<DwmGetWindowAttributeFn> g_dwmGetWindowAttribute{nullptr};
-
-void LoadDwm() {
-    if (g_dwmGetWindowAttribute.load()) return;
-    if (HMODULE dwm = LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32))
-        g_dwmGetWindowAttribute = reinterpret_cast<DwmGetWindowAttributeFn>(
-            reinterpret_cast<void*>(GetProcAddress(dwm, "DwmGetWindowAttribute")));
-}
 
 Rect ToRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
@@ -44,8 +34,7 @@ std::optional<CaptionInfo> ReadCaption(HWND window) {
     // Relative to the window rectangle; the call fails where the window manager does not know
     // it (Wine), and the caption-button metrics take over.
     RECT bounds{};
-    if (auto dwm = g_dwmGetWindowAttribute.load();
-        dwm && SUCCEEDED(dwm(window, DWMWA_CAPTION_BUTTON_BOUNDS, &bounds, sizeof(bounds))))
+    if (SUCCEEDED(DwmWindowAttribute(window, DWMWA_CAPTION_BUTTON_BOUNDS, &bounds, sizeof(bounds))))
         c.buttonBounds = ToRect(bounds);
     UINT dpi = GetDpiForWindow(window);
     if (dpi == 0) dpi = 96;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/win32/Convert.h"
+#include "platform/win32/Dwm.h"
 #include "platform/win32/Handles.h"
 
 namespace oxm::win32 {
@@ -125,7 +126,7 @@ bool Win32WindowSystem::IsHung(WinHandle w) {
 bool Win32WindowSystem::IsCloaked(WinHandle w) {
     DWORD cloaked = 0;
     // Wine answers E_NOTIMPL: not cloaked, as on an older desktop.
-    if (FAILED(DwmGetWindowAttribute(ToHwnd(w), DWMWA_CLOAKED, &cloaked, sizeof(cloaked)))) return false;
+    if (FAILED(DwmWindowAttribute(ToHwnd(w), DWMWA_CLOAKED, &cloaked, sizeof(cloaked)))) return false;
     return cloaked != 0;
 }
 
