@@ -57,13 +57,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     app.Peer = &appWindow;
     SetApplicationWindow(win32::FromHwnd(appWindow.Hwnd()));
     app.MainFormOnTaskBar = true;
-    // Windows left hidden by an instance that crashed or was killed: ours from now on.
-    ui::Guarded([] { AdoptOrphanedHiddenWindows(); });
 
     {
         TFrmOxmereMain form;
         win32::MainWindow mainWindow(form, appWindow);
         ui::Guarded([&] { form.FormCreate(); });
+        // Windows left hidden by an instance that crashed or was killed: ours from now on.
+        // Taken back once the tray icon and the hotkeys are live, so that they come up as
+        // soon as the floor's would; nothing reads the hidden list before the loop runs.
+        ui::Guarded([] { AdoptOrphanedHiddenWindows(); });
 
         app.ShowMainForm = ui::ParamStr(win32::FromW(GetCommandLineW()), 1) != StartMinimizedSwitch;
         app.Run();
