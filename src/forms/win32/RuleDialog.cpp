@@ -6,6 +6,7 @@
 #include "forms/RulesPage.h"
 #include "platform/win32/Convert.h"
 #include "settings/RulesStore.h"
+#include "ui/win32/Menus.h"
 
 namespace oxm::win32 {
 
@@ -66,16 +67,6 @@ Text ItemText(HWND dialog, int id) {
     return FromW(text);
 }
 
-// A menu item's text shows "&" as it stands.
-std::wstring MenuText(const Text& t) {
-    std::wstring out;
-    for (char16_t c : t) {
-        if (c == u'&') out += L'&';
-        out += static_cast<wchar_t>(c);
-    }
-    return out;
-}
-
 void Pick(HWND dialog) {
     const std::vector<PickableWindow> windows = TRulesPage::PickableWindows();
     HMENU menu = CreatePopupMenu();
@@ -83,7 +74,7 @@ void Pick(HWND dialog) {
     for (std::size_t i = 0; i < windows.size(); ++i) {
         Text label = windows[i].Title.substr(0, 60);
         if (!windows[i].Program.empty()) label += u"  (" + windows[i].Program + u")";
-        AppendMenuW(menu, MF_STRING, kFirstPick + i, MenuText(label).c_str());
+        AppendMenuW(menu, MF_STRING, kFirstPick + i, ui::win32::LiteralMenuText(label).c_str());
     }
     if (windows.empty()) AppendMenuW(menu, MF_STRING | MF_GRAYED, 0, L"(no windows)");
     RECT r;

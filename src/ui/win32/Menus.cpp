@@ -11,15 +11,20 @@
 
 namespace oxm::ui::win32 {
 
-namespace {
-std::wstring MenuText(const TMenuItem& item) {
+std::wstring LiteralMenuText(const Text& caption) {
     std::wstring text;
-    for (char16_t c : item.Caption) {
-        // A window title is shown as it stands: an ampersand is not an accelerator.
-        if (item.Literal && c == u'&') text.push_back(L'&');
+    for (char16_t c : caption) {
+        if (c == u'&') text.push_back(L'&');
         text.push_back(static_cast<wchar_t>(c));
     }
     return text;
+}
+
+namespace {
+// A window title is shown as it stands.
+std::wstring MenuText(const TMenuItem& item) {
+    return item.Literal ? LiteralMenuText(item.Caption)
+                        : std::wstring(item.Caption.begin(), item.Caption.end());
 }
 
 void AppendItems(HMENU menu, TMenuItem& parent, UINT firstId, UINT& next, bool withImages) {

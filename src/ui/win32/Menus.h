@@ -2,6 +2,8 @@
 // Pop-up menus and menu bars built from component menus, and the images of their items.
 #include <windows.h>
 
+#include <string>
+
 #include "ui/Components.h"
 
 namespace oxm::ui::win32 {
@@ -24,6 +26,9 @@ private:
     TPopupMenu* menu_ = nullptr;
     HMENU current_ = nullptr;
 };
+
+// A caption as a menu shows it literally: an ampersand is doubled, so it is not an accelerator.
+std::wstring LiteralMenuText(const Text& caption);
 
 // Builds menu handles from component items; ids are the items' Command, else firstId +
 // depth-first position.
