@@ -25,7 +25,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/Harness.h"
@@ -35,6 +34,7 @@
 #include "platform/win32/Convert.h"
 #include "platform/win32/Win32MouseHook.h"
 #include "platform/win32/Win32Platform.h"
+#include "support/TestThread.h"
 #include "ui/win32/ApplicationWindow.h"
 #include "ui/win32/ImageList.h"
 
@@ -555,12 +555,12 @@ public:
     Probe() {
         got_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
         ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        thread_ = std::thread([this] { Run(); });
+        thread_ = oxm::test::TestThread([this] { Run(); });
         WaitForSingleObject(ready_, INFINITE);
     }
     ~Probe() {
         PostMessageW(hwnd_, WM_CLOSE, 0, 0);
-        thread_.join();
+        thread_.Join();
         CloseHandle(got_);
         CloseHandle(ready_);
     }
@@ -610,7 +610,7 @@ private:
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
     }
-    std::thread thread_;
+    oxm::test::TestThread thread_;
     HWND hwnd_ = nullptr;
     HANDLE got_ = nullptr, ready_ = nullptr;
     POINT clientOrigin_{};
@@ -689,13 +689,13 @@ int Hook(int moves) {
         for (int i = 0; i < 10; ++i) {
             RightClickAt(b);
             // How long Oxmere's window thread is held meanwhile, seen from another thread.
-            std::thread probeOxmere([&] {
+            oxm::test::TestThread probeOxmere([&] {
                 const double t0 = Now();
                 Responds(app.Main(), 5000);
                 blocked.push_back(Now() - t0);
             });
             for (double d : latencies(moves / 10)) busy.push_back(d);
-            probeOxmere.join();
+            probeOxmere.Join();
         }
         app.Kill();
     }

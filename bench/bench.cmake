@@ -45,3 +45,7 @@ target_include_directories(oxm_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_S
 target_link_libraries(oxm_bench PRIVATE oxwin32 user32 shell32 advapi32)
 target_compile_definitions(oxm_bench PRIVATE OXMERE_EXE_NAME=L"Oxmere.exe")
 add_dependencies(oxm_bench Oxmere OxmFloor OxmTargets ${OXM_FLOOR_TARGETS})
+# The C++ runtime that the program ships with (cmake/Windows.cmake).
+foreach(t OxmFloor OxmTargets oxm_bench ${OXM_FLOOR_TARGETS})
+  target_link_libraries(${t} PRIVATE oxruntime)
+endforeach()

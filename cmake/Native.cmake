@@ -3,8 +3,6 @@ if(OXMERE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
 endif()
-add_compile_options(-Wall -Wextra)
-
 oxm_core_library(oxcore)
 
 find_package(GTest REQUIRED)
@@ -15,6 +13,7 @@ file(GLOB OXM_UNIT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cp
 add_executable(unit_tests ${OXM_UNIT_SOURCES} ${OXM_FAKE_SOURCES})
 target_include_directories(unit_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(unit_tests PRIVATE oxcore GTest::gtest GTest::gmock GTest::gtest_main)
+oxm_warnings(unit_tests)
 gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 
 # Contract tests: the same cases run against the fake here and against Win32 under Wine.
@@ -24,6 +23,7 @@ if(OXM_CONTRACT_SOURCES)
                  ${CMAKE_SOURCE_DIR}/tests/contract/fake/FakeContractEnv.cpp)
   target_include_directories(contract_tests_fake PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(contract_tests_fake PRIVATE oxcore GTest::gtest GTest::gtest_main)
+  oxm_warnings(contract_tests_fake)
   gtest_discover_tests(contract_tests_fake DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX fake.)
 endif()
 
@@ -41,5 +41,6 @@ if(OXMERE_FUZZ)
     target_compile_options(${fname} PRIVATE -fsanitize=fuzzer -O2)
     target_link_options(${fname} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${fname} PRIVATE oxcore_fuzz)
+    oxm_warnings(${fname})
   endforeach()
 endif()

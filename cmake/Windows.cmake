@@ -1,7 +1,7 @@
 # Cross (or Windows) build: the program, the Win32 layer and its tests under Wine.
 add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0A00 WINVER=0x0A00 NOMINMAX WIN32_LEAN_AND_MEAN)
 if(MSVC)
-  add_compile_options(/utf-8 /W4 /permissive-)
+  add_compile_options(/utf-8 /permissive-)
 endif()
 if(MINGW)
   # The program is meant to be tiny: GCC 12's -Oz trims what -Os leaves.
@@ -9,10 +9,7 @@ if(MINGW)
     set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG")
     set(CMAKE_C_FLAGS_MINSIZEREL "-Oz -DNDEBUG")
   endif()
-  # Function-local statics are first reached on the one user-interface thread (the mouse-hook
-  # thread touches none), so their initialisation needs no lock; the lock would link a whole
-  # threads library into the program.
-  add_compile_options(-municode -Wall -Wextra -ffunction-sections -fdata-sections -fno-threadsafe-statics)
+  add_compile_options(-municode -ffunction-sections -fdata-sections)
   # Static C++ runtime: one file, no MinGW DLLs beside it, in a cross build as on Windows.
   add_link_options(-municode -Wl,--gc-sections -static)
 endif()
@@ -23,6 +20,17 @@ oxm_core_library(oxcore)
 file(GLOB_RECURSE OXM_WIN32_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/win32/*.cpp)
 add_library(oxwin32 STATIC ${OXM_WIN32_SOURCES})
 target_link_libraries(oxwin32 PUBLIC oxcore comctl32 shell32 gdi32 user32 advapi32 uxtheme)
+oxm_warnings(oxwin32)
+
+# The program's replacements for parts of the C++ runtime (src/win32/RuntimeErrors.cpp). An
+# object on each link line, not an archive member, so that it is always the one taken, in the
+# program and in every test program alike.
+add_library(oxruntime OBJECT ${CMAKE_SOURCE_DIR}/src/win32/RuntimeErrors.cpp)
+oxm_warnings(oxruntime)
+function(oxm_windows_program target)
+  target_link_libraries(${target} PRIVATE oxruntime)
+  oxm_warnings(${target})
+endfunction()
 
 set(OXM_RC)
 if(EXISTS ${CMAKE_SOURCE_DIR}/res/Oxmere.rc)
@@ -32,8 +40,11 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/res/Oxmere.rc)
 endif()
 add_executable(Oxmere WIN32 ${CMAKE_SOURCE_DIR}/src/main.cpp ${OXM_RC})
 target_link_libraries(Oxmere PRIVATE oxwin32)
+oxm_windows_program(Oxmere)
 if(MINGW)
-  target_link_options(Oxmere PRIVATE -s)
+  # The map says what each part of the runtime and of the program adds to the file
+  # (scripts/size-check.sh reads it).
+  target_link_options(Oxmere PRIVATE -s -Wl,-Map=${CMAKE_BINARY_DIR}/Oxmere.map)
 endif()
 
 # GoogleTest built from the distribution's sources for MinGW.
@@ -55,6 +66,7 @@ if(OXM_W32TEST_SOURCES)
   add_executable(win32_tests ${OXM_W32TEST_SOURCES} ${OXM_RC})
   target_include_directories(win32_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(win32_tests PRIVATE oxwin32 GTest::gtest GTest::gmock)
+  oxm_windows_program(win32_tests)
   gtest_discover_tests(win32_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
 endif()
@@ -65,6 +77,7 @@ if(OXM_CONTRACT_SOURCES)
                  ${CMAKE_SOURCE_DIR}/tests/contract/win32/Win32ContractEnv.cpp)
   target_include_directories(contract_tests_win32 PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(contract_tests_win32 PRIVATE oxwin32 GTest::gtest GTest::gtest_main)
+  oxm_windows_program(contract_tests_win32)
   gtest_discover_tests(contract_tests_win32 DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        TEST_PREFIX win32. PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
 endif()
@@ -74,6 +87,7 @@ if(OXM_E2E_SOURCES)
   add_executable(e2e_tests ${OXM_E2E_SOURCES})
   target_include_directories(e2e_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(e2e_tests PRIVATE GTest::gtest GTest::gtest_main user32 shell32 advapi32)
+  oxm_windows_program(e2e_tests)
   target_compile_definitions(e2e_tests PRIVATE OXMERE_EXE_NAME=L"Oxmere.exe")
   add_dependencies(e2e_tests Oxmere)
   gtest_discover_tests(e2e_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120

@@ -51,7 +51,7 @@ Text TApplication::ErrorBoxText(const Text& message) {
     return message;
 }
 
-void TApplication::HandleException(std::exception_ptr e) {
+Text TApplication::ExceptionMessage(std::exception_ptr e) {
     Text message;
     try {
         std::rethrow_exception(e);
@@ -62,7 +62,16 @@ void TApplication::HandleException(std::exception_ptr e) {
     } catch (...) {
         message = u"Unknown error";
     }
-    MessageBox(ErrorBoxText(message), Title, kMB_OK | kMB_ICONERROR);
+    return message;
+}
+
+Text TApplication::FatalErrorText(std::exception_ptr e) {
+    const Text what = e ? ErrorBoxText(ExceptionMessage(e)) : Text(u"An internal error.");
+    return what + u"\n\nThe program has to close.";
+}
+
+void TApplication::HandleException(std::exception_ptr e) {
+    MessageBox(ErrorBoxText(ExceptionMessage(e)), Title, kMB_OK | kMB_ICONERROR);
 }
 
 }  // namespace oxm::ui

@@ -57,6 +57,12 @@ public:
     // The error box's text: the message with a full stop added when its last character's
     // code is above that of the full stop.
     static Text ErrorBoxText(const Text& message);
+    // What an error says: an AppError's message, another exception's what(), or
+    // "Unknown error".
+    static Text ExceptionMessage(std::exception_ptr e);
+    // What the box says when the program has to end at once (an exception that nothing
+    // caught, e is then that exception, or none).
+    static Text FatalErrorText(std::exception_ptr e);
 
 private:
     bool terminated_ = false;

@@ -1,13 +1,14 @@
 // Windows hidden by an instance that did not end through the exit command are taken back by
 // the next start; a clean exit that leaves them hidden leaves nothing to take back.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/E2ETest.h"
+#include "support/TestThread.h"
 
 namespace e2e {
 namespace {
@@ -104,7 +105,7 @@ protected:
 class BusyWindow {
 public:
     explicit BusyWindow(const std::wstring& title) {
-        thread_ = std::thread([this, title] {
+        thread_ = oxm::test::TestThread([this, title] {
             {
                 TestWindow w(title, 400, 300);
                 hwnd_ = w.Hwnd();
@@ -122,7 +123,7 @@ public:
     ~BusyWindow() {
         quit_ = true;
         SetEvent(wake_);
-        thread_.join();
+        thread_.Join();
         for (HANDLE h : {ready_, busy_, wake_}) CloseHandle(h);
     }
     HWND Hwnd() const { return hwnd_; }
@@ -137,8 +138,8 @@ private:
     HANDLE busy_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     HWND hwnd_ = nullptr;
-    volatile bool quit_ = false;
-    std::thread thread_;
+    std::atomic<bool> quit_{false};
+    oxm::test::TestThread thread_;
 };
 
 // A kill with windows of every kind hidden: none of them may stay hidden for good.

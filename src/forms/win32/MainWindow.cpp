@@ -93,7 +93,8 @@ void MainWindow::ShowForm() {
         shownOnce_ = true;
         RECT r;
         GetWindowRect(hwnd_, &r);
-        MONITORINFO mi{sizeof(mi)};
+        MONITORINFO mi{};
+        mi.cbSize = sizeof(mi);
         GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &mi);
         const int w = r.right - r.left, h = r.bottom - r.top;
         SetWindowPos(hwnd_, nullptr, mi.rcMonitor.left + (mi.rcMonitor.right - mi.rcMonitor.left - w) / 2,

@@ -6,6 +6,7 @@
 #include "forms/RulesPage.h"
 #include "platform/win32/Convert.h"
 #include "settings/RulesStore.h"
+#include "ui/Application.h"
 #include "ui/win32/Menus.h"
 
 namespace oxm::win32 {
@@ -88,7 +89,7 @@ void Pick(HWND dialog) {
     SetDlgItemTextW(dialog, kTitle, W(w.Title.substr(0, kMaxRuleTitle)));
 }
 
-INT_PTR CALLBACK Procedure(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR HandleDialogMessage(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     auto* rule = reinterpret_cast<HideRule*>(GetWindowLongPtrW(dialog, DWLP_USER));
     switch (msg) {
         case WM_INITDIALOG: {
@@ -129,6 +130,12 @@ INT_PTR CALLBACK Procedure(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             break;
     }
     return FALSE;
+}
+
+INT_PTR CALLBACK Procedure(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+    INT_PTR result = FALSE;
+    ui::Guarded([&] { result = HandleDialogMessage(dialog, msg, wp, lp); });
+    return result;
 }
 }  // namespace
 

@@ -95,7 +95,7 @@ double Microseconds(long long ticks) {
 double Win32MouseHook::LongestMicroseconds() const { return Microseconds(longestTicks_.load()); }
 double Win32MouseHook::TotalMicroseconds() const { return Microseconds(totalTicks_.load()); }
 
-DWORD WINAPI Win32MouseHook::ThreadMain(void* p) {
+DWORD WINAPI Win32MouseHook::ThreadMain(void* p) noexcept {
     auto* self = static_cast<Win32MouseHook*>(p);
     TlsSetValue(g_hookSlot, self);
     MSG msg;
@@ -113,7 +113,7 @@ DWORD WINAPI Win32MouseHook::ThreadMain(void* p) {
     return 0;
 }
 
-LRESULT CALLBACK Win32MouseHook::Procedure(int code, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK Win32MouseHook::Procedure(int code, WPARAM wp, LPARAM lp) noexcept {
     auto* self = static_cast<Win32MouseHook*>(TlsGetValue(g_hookSlot));
     if (code == HC_ACTION && self) {
         const long long start = Ticks();

@@ -32,8 +32,10 @@ public:
     unsigned Swallowed() const { return swallowed_.load(); }
 
 private:
-    static DWORD WINAPI ThreadMain(void* self);
-    static LRESULT CALLBACK Procedure(int code, WPARAM wp, LPARAM lp);
+    // Nothing in them throws; were it to, the terminate handler would report it: an exception
+    // has no handler to reach on the hook thread.
+    static DWORD WINAPI ThreadMain(void* self) noexcept;
+    static LRESULT CALLBACK Procedure(int code, WPARAM wp, LPARAM lp) noexcept;
     bool OnMouse(WPARAM message, const MSLLHOOKSTRUCT& info) noexcept;
 
     HWND owner_ = nullptr;

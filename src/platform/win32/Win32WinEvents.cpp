@@ -40,7 +40,7 @@ void Win32WinEvents::KillTimer() {
 
 std::uint64_t Win32WinEvents::NowMs() { return GetTickCount64(); }
 
-void CALLBACK Win32WinEvents::TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
+void CALLBACK Win32WinEvents::TimerProc(HWND, UINT, UINT_PTR id, DWORD) noexcept {
     Win32WinEvents* self = g_watcher;
     if (!self || id != self->timer_) {
         ::KillTimer(nullptr, id);
@@ -51,11 +51,10 @@ void CALLBACK Win32WinEvents::TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 void CALLBACK Win32WinEvents::Procedure(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG idObject,
-                                        LONG idChild, DWORD, DWORD) {
+                                        LONG idChild, DWORD, DWORD) noexcept {
     Win32WinEvents* self = g_watcher;
     if (!self || !self->sink_ || !hwnd || idObject != OBJID_WINDOW || idChild != CHILDID_SELF) return;
     const WinHandle w = FromHwnd(hwnd);
-    // The sink's handlers catch what they raise: nothing crosses this callback.
     switch (event) {
         case EVENT_OBJECT_DESTROY:
             // Too late to ask whether it was a top-level window.

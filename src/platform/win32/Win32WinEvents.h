@@ -25,9 +25,11 @@ public:
     bool TimerSet() const { return timer_ != 0; }
 
 private:
+    // No exception crosses them: the sink's handlers report their own errors, and the
+    // terminate handler reports what would still escape.
     static void CALLBACK Procedure(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG idObject,
-                                   LONG idChild, DWORD thread, DWORD time);
-    static void CALLBACK TimerProc(HWND, UINT, UINT_PTR id, DWORD);
+                                   LONG idChild, DWORD thread, DWORD time) noexcept;
+    static void CALLBACK TimerProc(HWND, UINT, UINT_PTR id, DWORD) noexcept;
 
     IWinEventSink* sink_ = nullptr;
     HWINEVENTHOOK hook_ = nullptr;

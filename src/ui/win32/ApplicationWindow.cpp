@@ -34,7 +34,7 @@ bool IsOwnClass(HWND w) {
 // Sees every message any loop of this thread takes from the queue (ours, a message box's, a
 // menu's), so a hostile posted message is dropped wherever it arrives. The common controls
 // take pointers in most of their own messages, which this program only ever sends them.
-LRESULT CALLBACK FilterPostedMessages(int code, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK FilterPostedMessages(int code, WPARAM wp, LPARAM lp) noexcept {
     if (code == HC_ACTION) {
         auto* msg = reinterpret_cast<MSG*>(lp);
         const bool controlMessage = msg->message >= WM_USER && msg->message < WM_APP && msg->hwnd &&
@@ -106,22 +106,26 @@ namespace {
 // A box shown after the program has been asked to end (an error while exiting) must still
 // wait for its OK: its own loop would take the pending quit and close at once. The quit is
 // held back while the box is up and asked for again afterwards.
-int ModalBox(const Text& text, const wchar_t* caption, UINT flags) {
+int ModalBox(HWND owner, const Text& text, const wchar_t* caption, UINT flags) {
     MSG quit{};
     const bool quitPending = PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
     EnsureCommonControls();
-    const int answer = MessageBoxW(GetActiveWindow(), W(text), caption, flags);
+    const int answer = MessageBoxW(owner, W(text), caption, flags);
     if (quitPending) PostQuitMessage(static_cast<int>(quit.wParam));
     return answer;
 }
 }  // namespace
 
 int Win32Application::ShowMessageBox(const Text& text, const Text& caption, std::uint32_t flags) {
-    return ModalBox(text, W(caption), flags);
+    return ModalBox(GetActiveWindow(), text, W(caption), flags);
 }
 
 void Win32Application::ShowWarningDialog(const Text& text) {
-    ModalBox(text, L"Warning", MB_OK | MB_ICONWARNING);
+    ModalBox(GetActiveWindow(), text, L"Warning", MB_OK | MB_ICONWARNING);
+}
+
+void ShowOwnerlessErrorBox(const Text& text, const Text& caption) {
+    ModalBox(nullptr, text, W(caption), MB_OK | MB_ICONERROR);
 }
 
 WinHandle Win32Application::ApplicationWindow() { return FromHwnd(hwnd_); }

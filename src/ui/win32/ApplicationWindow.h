@@ -53,6 +53,9 @@ private:
     std::unique_ptr<Win32TrayIcon> tray_;
 };
 
+// The error box when the program has no window left to own it (or none yet).
+void ShowOwnerlessErrorBox(const Text& text, const Text& caption);
+
 // Runs the message loop until WM_QUIT; keyboard navigation for the listed windows.
 void PumpUntilQuit(const std::vector<HWND>& dialogWindows);
 // One message taken by the loop: the window's own keys, then the dialog manager, then dispatch.

@@ -16,9 +16,11 @@ BaseWindow::~BaseWindow() {
 }
 
 void BaseWindow::Register(const wchar_t* className, HICON icon, UINT style, HBRUSH background) {
-    WNDCLASSEXW wc{sizeof(wc)};
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
     if (GetClassInfoExW(GetModuleHandleW(nullptr), className, &wc)) return;
-    wc = WNDCLASSEXW{sizeof(wc)};
+    wc = WNDCLASSEXW{};
+    wc.cbSize = sizeof(wc);
     wc.style = style;
     wc.lpfnWndProc = &BaseWindow::Procedure;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -26,7 +28,8 @@ void BaseWindow::Register(const wchar_t* className, HICON icon, UINT style, HBRU
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = background;
     wc.lpszClassName = className;
-    RegisterClassExW(&wc);
+    // Without its class no window of it can be made: the same error as a refused window.
+    if (!RegisterClassExW(&wc)) throw AppError(FormatMessageText(MsgCreateWindowFailed, FromW(className)));
 }
 
 HWND BaseWindow::Create(const wchar_t* className, const wchar_t* title, DWORD style, DWORD exStyle,

@@ -37,7 +37,8 @@ void AppendItems(HMENU menu, TMenuItem& parent, UINT firstId, UINT& next, bool w
             continue;
         }
         std::wstring text = MenuText(item);
-        MENUITEMINFOW mii{sizeof(mii)};
+        MENUITEMINFOW mii{};
+        mii.cbSize = sizeof(mii);
         mii.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_ID | MIIM_STATE;
         mii.fType = MFT_STRING;
         mii.wID = id;
@@ -73,7 +74,8 @@ int Win32Menu::Track(TPopupMenu& menu, int x, int y) {
     oxm::win32::UniqueHmenu owned(BuildMenu(menu.Items, true, kFirstId, menu.Images != nullptr));
     HMENU handle = owned.get();
     // Images share the check mark's column, so every item is measured with the same margin.
-    MENUINFO info{sizeof(info)};
+    MENUINFO info{};
+    info.cbSize = sizeof(info);
     info.fMask = MIM_STYLE;
     info.dwStyle = MNS_CHECKORBMP;
     SetMenuInfo(handle, &info);

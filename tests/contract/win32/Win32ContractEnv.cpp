@@ -7,12 +7,12 @@
 #include <map>
 #include <set>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "contract/ContractEnv.h"
 #include "platform/win32/Convert.h"
 #include "platform/win32/Handles.h"
+#include "support/TestThread.h"
 #include "platform/win32/Win32WindowSystem.h"
 
 namespace oxm::contract {
@@ -53,7 +53,7 @@ struct BlockedThread {
     DWORD threadId = 0;
     win32::UniqueHandleK ready{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     win32::UniqueHandleK release{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    std::thread thread;
+    test::TestThread thread;
 };
 
 class Win32ContractEnv : public ContractEnv {
@@ -72,7 +72,7 @@ public:
         for (auto& [h, b] : blocked_) {
             SetEvent(b->release.get());
             PostThreadMessageW(b->threadId, WM_QUIT, 0, 0);
-            b->thread.join();
+            b->thread.Join();
         }
         for (HWND h : own_)
             if (IsWindow(h)) DestroyWindow(h);
@@ -97,7 +97,7 @@ public:
             // Its own thread has to destroy it.
             SetEvent(it->second->release.get());
             PostThreadMessageW(it->second->threadId, WM_QUIT, 0, 0);
-            it->second->thread.join();
+            it->second->thread.Join();
             blocked_.erase(it);
         } else {
             DestroyWindow(h);
@@ -119,7 +119,7 @@ public:
         auto b = std::make_unique<BlockedThread>();
         std::wstring cls = ClassFor(s);
         BlockedThread* bp = b.get();
-        b->thread = std::thread([bp, cls, s] {
+        b->thread = test::TestThread([bp, cls, s] {
             bp->threadId = GetCurrentThreadId();
             try {
                 bp->hwnd = MakeWindow(cls, s);
@@ -136,7 +136,7 @@ public:
         WaitForSingleObject(b->ready.get(), INFINITE);
         HWND h = b->hwnd;
         if (!h) {
-            b->thread.join();
+            b->thread.Join();
             throw std::runtime_error("the blocked thread could not create its window");
         }
         blocked_[h] = std::move(b);

@@ -1,0 +1,69 @@
+#include "forms/Program.h"
+
+#include "engine/WindowCatalogue.h"
+#include "engine/WindowMarks.h"
+#include "platform/Platform.h"
+#include "settings/AppTexts.h"
+#include "settings/AutoStart.h"
+#include "ui/CommandLine.h"
+
+namespace oxm {
+
+namespace {
+// One instance per logon session: no namespace prefix, so the name lives in the session's
+// local namespace.
+constexpr char16_t kSingleInstanceMutex[] = u"{6F1D2C84-93B7-4E0A-B5C2-7A4E19D3F0B6}";
+
+// The application object never points at a window that is gone, however the run ends.
+class PeerInstalled {
+public:
+    PeerInstalled(ui::TApplication& app, ui::ApplicationPeer& peer) : app_(app) { app_.Peer = &peer; }
+    ~PeerInstalled() { app_.Peer = nullptr; }
+    PeerInstalled(const PeerInstalled&) = delete;
+    PeerInstalled& operator=(const PeerInstalled&) = delete;
+
+private:
+    ui::TApplication& app_;
+};
+}  // namespace
+
+int RunProgram(ProgramWindows& windows, const Text& programPath, const Text& commandLine) {
+    ui::TApplication& app = ui::Application();
+    int exitCode = 0;
+    try {
+        SetProgramPath(programPath);
+        app.Title = ui::TApplication::TitleFromProgramPath(programPath);
+        if (Sys().singleInstance->CreateMutexAlreadyExists(kSingleInstanceMutex)) return 0;
+
+        std::unique_ptr<ui::ApplicationPeer> appWindow = windows.MakeApplicationWindow();
+        PeerInstalled installed(app, *appWindow);
+        SetApplicationWindow(appWindow->ApplicationWindow());
+        app.MainFormOnTaskBar = true;
+        {
+            TFrmOxmereMain form;
+            std::unique_ptr<FormPeer> mainWindow = windows.MakeMainWindow(form);
+            ui::Guarded([&] { form.FormCreate(); });
+            // Windows left hidden by an instance that crashed or was killed: ours from now on.
+            // Taken back once the tray icon and the hotkeys are live, so that they come up as
+            // soon as the floor's would; nothing reads the hidden list before the loop runs.
+            ui::Guarded([] { AdoptOrphanedHiddenWindows(); });
+
+            app.ShowMainForm = ui::ParamStr(commandLine, 1) != StartMinimizedSwitch;
+            app.Run();
+            app.Peer = nullptr;
+        }
+    } catch (...) {
+        // Every window of the program is gone by now: the box has no owner.
+        try {
+            windows.ShowErrorBox(ui::TApplication::ErrorBoxText(
+                                     ui::TApplication::ExceptionMessage(std::current_exception())),
+                                 app.Title);
+        } catch (...) {
+        }
+        exitCode = kExitCodeFailed;
+    }
+    FreeProgramIcons();
+    return exitCode;
+}
+
+}  // namespace oxm
