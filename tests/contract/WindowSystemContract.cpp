@@ -205,7 +205,9 @@ TEST_F(WindowSystemContract, OrdinaryWindowsAreNotCloakedNorOfHigherRights) {
         EXPECT_FALSE(inspect.IsCloaked(w));
         const auto level = inspect.IntegrityLevel(w);
         EXPECT_EQ(level.has_value(), own.has_value());
-        if (level && own) EXPECT_LE(*level, *own);
+        if (level && own) {
+            EXPECT_LE(*level, *own);
+        }
     }
 }
 
