@@ -30,13 +30,11 @@ results=${OXM_BENCH_RESULTS:-build/bench-results.md}
 raw=$(mktemp -d)
 
 quiet() { "$@" >"$raw/build.log" 2>&1 || { cat "$raw/build.log"; exit 1; }; }
-quiet cmake -S . -B "$bdir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
-  -DOXMERE_BENCH=ON
+quiet scripts/configure.sh win64 "$bdir" -DCMAKE_BUILD_TYPE=MinSizeRel -DOXMERE_BENCH=ON
 quiet cmake --build "$bdir" -j2 --target oxm_bench
 
 if want fuzz && [ "${OXM_BENCH_SKIP_FUZZ:-0}" != 1 ]; then
-  quiet cmake -S . -B build/bench-native -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_C_COMPILER=clang -DOXMERE_FUZZ=ON
+  quiet scripts/configure.sh native build/bench-native -DCMAKE_BUILD_TYPE=Debug -DOXMERE_FUZZ=ON
   quiet cmake --build build/bench-native -j2 --target fuzz_shortcut
 fi
 

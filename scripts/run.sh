@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/deps.sh
-cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+scripts/configure.sh win64 build/win64 -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
 cmake --build build/win64 -j"$(nproc)" --target Oxmere
 OXM_FRESH_PREFIX=0 source scripts/wine-env.sh build/win64
 trap oxm_wine_stop EXIT

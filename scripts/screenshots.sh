@@ -10,7 +10,7 @@ build=${OXM_SHOTS_BUILD:-build/shots}
 out=docs/screenshots
 mkdir -p "$build" "$out"
 
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+scripts/configure.sh win64 "$build" -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
 cmake --build "$build" -j"$(nproc)" --target Oxmere
 x86_64-w64-mingw32-g++-win32 -municode -static -O1 -DUNICODE -D_UNICODE -DWINVER=0x0A00 -D_WIN32_WINNT=0x0A00 \
   -Isrc -o "$build/shothelper.exe" scripts/shots/ShotHelper.cpp -luser32 -lcomctl32

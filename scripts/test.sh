@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Builds the native and the cross configuration and runs every test.
+#   checks:  no handler for a library error type the Windows runtime no longer throws;
 #   native:  unit tests of all portable code (ASan + UBSan), contract tests against the fakes,
 #            a short fuzz run of the shortcut parser;
-#   Windows: the Win32 layer's tests, contract tests against real windows, and end-to-end
-#            tests of Oxmere.exe, all under Wine in a private Xvfb.
+#   Windows: the program's size against its limit, the Win32 layer's tests, contract tests
+#            against real windows, and end-to-end tests of Oxmere.exe, all under Wine in a
+#            private Xvfb.
+# Both builds treat warnings in the program's own code and tests as errors.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DOXMERE_FUZZ=ON >/dev/null
+scripts/check-handlers.sh
+
+scripts/configure.sh native build/native -DCMAKE_BUILD_TYPE=Debug -DOXMERE_FUZZ=ON -DOXMERE_WERROR=ON >/dev/null
 cmake --build build/native -j"$jobs"
 ctest --test-dir build/native --output-on-failure -j"$jobs"
 if [ -x build/native/fuzz_shortcut ]; then
@@ -20,8 +25,9 @@ if [ -x build/native/fuzz_shortcut ]; then
   echo "fuzz_shortcut: 200000 runs, no failure"
 fi
 
-cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+scripts/configure.sh win64 build/win64 -DCMAKE_BUILD_TYPE=MinSizeRel -DOXMERE_WERROR=ON >/dev/null
 cmake --build build/win64 -j"$jobs"
+scripts/size-check.sh build/win64
 export OXM_OWN_DISPLAY=1
 # shellcheck source=wine-env.sh
 source scripts/wine-env.sh build/win64
