@@ -1,8 +1,8 @@
 // Linked into every Windows program of the project, the tests included, so that they all run
 // the C++ runtime that Oxmere.exe ships with. It replaces two parts of libstdc++ that would
-// otherwise make up about a quarter of the program's file (measured with GCC 12, win32 thread
-// model, MinSizeRel: 293,888 bytes without the std::__throw_* functions below, 307,200 without
-// the terminate handler, 235,008 with both).
+// otherwise make up a large part of the program's file (measured with GCC 12, win32 thread
+// model, MinSizeRel, when Oxmere.exe was 235,008 bytes with both: 293,888 without the
+// std::__throw_* functions below, 307,200 without the terminate handler).
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
