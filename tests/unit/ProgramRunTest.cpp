@@ -113,6 +113,7 @@ TEST_F(ProgramRun, ARefusedWindowOrAnErrorInTheLoopEndsTheRunWithAnOwnerlessBoxA
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ResetGlobals();
+        fp.singleInstance.existing.clear();  // each run is a process of its own
         windows = {};
         windows.refuse = c.refuse;
         if (c.throwInLoop) windows.inLoop = [] { throw std::bad_alloc(); };

@@ -77,7 +77,10 @@ TEST_F(Catalogue, IconQueryTakesTheFirstAnswerInOrder) {
     EXPECT_EQ(QueryWindowIcon(h), 0x20u);
     desk.Get(h).iconSmall2 = 0x10;
     EXPECT_EQ(QueryWindowIcon(h), 0x10u);
-    desk.Get(h) = fake::FakeWindow{h, 0, u"None"};
+    fake::FakeWindow fresh;
+    fresh.handle = h;
+    fresh.title = u"None";
+    desk.Get(h) = fresh;
     desk.Get(h).classIcon = 0x60;
     EXPECT_EQ(QueryWindowIcon(h), 0x60u);
     desk.Get(h).classIcon = 0;
