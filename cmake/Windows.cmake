@@ -16,6 +16,7 @@ if(MINGW)
   # Static C++ runtime: one file, no MinGW DLLs beside it, in a cross build as on Windows.
   add_link_options(-municode -Wl,--gc-sections -static)
 endif()
+include(${CMAKE_SOURCE_DIR}/cmake/Reproducible.cmake)
 enable_language(RC)
 
 oxm_core_library(oxcore)
