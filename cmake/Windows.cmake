@@ -79,6 +79,7 @@ if(OXM_E2E_SOURCES)
   add_dependencies(e2e_tests Oxmere)
   gtest_discover_tests(e2e_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
+  include(${CMAKE_SOURCE_DIR}/cmake/ReleaseTests.cmake)
 endif()
 
 option(OXMERE_BENCH "Build the benchmark and fault-drill programs in bench/" OFF)
