@@ -77,7 +77,7 @@ if(OXM_E2E_SOURCES)
   target_link_libraries(e2e_tests PRIVATE GTest::gtest GTest::gtest_main user32 shell32 advapi32)
   target_compile_definitions(e2e_tests PRIVATE OXMERE_EXE_NAME=L"Oxmere.exe")
   add_dependencies(e2e_tests Oxmere)
-  gtest_discover_tests(e2e_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  gtest_discover_tests(e2e_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER -ReleaseArchive.*
                        PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
   include(${CMAKE_SOURCE_DIR}/cmake/ReleaseTests.cmake)
 endif()

@@ -140,7 +140,7 @@ def run_unpacked(archive, build):
         win_path = subprocess.run(["winepath", "-w", str(program)], check=True, capture_output=True,
                                   text=True, stdin=subprocess.DEVNULL).stdout.strip()
         env = dict(os.environ, OXM_UNPACKED_PROGRAM=win_path)
-        test = "E2E.ProgramUnpackedFromTheReleaseArchiveRunsAndExitsFromItsTrayMenu"
+        test = "ReleaseArchive.UnpackedProgramRunsFromItsFolderAndExitsFromItsTrayMenu"
         run = subprocess.run(["wine", str(e2e), "--gtest_filter=" + test], env=env, capture_output=True,
                              text=True, errors="replace", stdin=subprocess.DEVNULL, timeout=240)
         print(run.stdout, end="")

@@ -72,7 +72,10 @@ TEST(VersionResource, ProgramCarriesTheVersionTheMakerAndTheNotice) {
     ExpectVersionResource(OxmerePath());
 }
 
-TEST_F(E2E, ProgramUnpackedFromTheReleaseArchiveRunsAndExitsFromItsTrayMenu) {
+// Run only by scripts/check_release.py, which unpacks the archive first (ctest leaves it out).
+class ReleaseArchive : public E2E {};
+
+TEST_F(ReleaseArchive, UnpackedProgramRunsFromItsFolderAndExitsFromItsTrayMenu) {
     const wchar_t* unpacked = _wgetenv(L"OXM_UNPACKED_PROGRAM");
     if (!unpacked || !*unpacked) GTEST_SKIP() << "run by scripts/check_release.py with OXM_UNPACKED_PROGRAM";
     ASSERT_NE(GetFileAttributesW(unpacked), INVALID_FILE_ATTRIBUTES) << Narrow(std::wstring(unpacked));
@@ -80,6 +83,8 @@ TEST_F(E2E, ProgramUnpackedFromTheReleaseArchiveRunsAndExitsFromItsTrayMenu) {
 
     Oxmere released(unpacked);
     ASSERT_TRUE(released.Start(L"", Oxmere::Until::TrayIcon)) << "the unpacked program did not show its tray icon";
+    // Started from there: its start-with-Windows entry names the unpacked file.
+    EXPECT_EQ(ReadString(kRunKey, kRunValue), L"\"" + std::wstring(unpacked) + L"\" /startMin");
 
     // A right-click on the icon, as the shell reports it.
     PostMessageW(released.AppWindow(), kTrayCallback, kTrayIconId, WM_RBUTTONUP);
