@@ -13,7 +13,7 @@ ARCHIVE_BASE_URL="https://example.org/oxmere/releases"
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-dist=${OXM_DIST:-$root/dist}
+dist=$root/dist
 scripts/deps.sh
 
 commit=$(git rev-parse HEAD)
