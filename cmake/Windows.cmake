@@ -13,6 +13,7 @@ if(MINGW)
   # Static C++ runtime: one file, no MinGW DLLs beside it, in a cross build as on Windows.
   add_link_options(-municode -Wl,--gc-sections -static)
 endif()
+include(${CMAKE_SOURCE_DIR}/cmake/Reproducible.cmake)
 enable_language(RC)
 
 oxm_core_library(oxcore)
@@ -94,8 +95,9 @@ if(OXM_E2E_SOURCES)
   oxm_windows_program(e2e_tests)
   target_compile_definitions(e2e_tests PRIVATE OXMERE_EXE_NAME=L"Oxmere.exe")
   add_dependencies(e2e_tests Oxmere)
-  gtest_discover_tests(e2e_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  gtest_discover_tests(e2e_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER -ReleaseArchive.*
                        PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
+  include(${CMAKE_SOURCE_DIR}/cmake/ReleaseTests.cmake)
 endif()
 
 option(OXMERE_BENCH "Build the benchmark and fault-drill programs in bench/" OFF)

@@ -3,6 +3,8 @@
 set -euo pipefail
 pkgs=(cmake make g++ googletest libgtest-dev libgmock-dev g++-mingw-w64-x86-64-win32 mingw-w64-tools
       wine64 wine fonts-wine xvfb imagemagick x11-utils clang libclang-rt-14-dev python3)
+# The release check reads the winget manifests.
+pkgs+=(python3-yaml)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -12,6 +12,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/deps.sh
 jobs=$(nproc)
+# Anything that embeds a time takes the commit's, as in scripts/release.sh.
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || echo 0)
+export SOURCE_DATE_EPOCH
 
 scripts/check-handlers.sh
 
@@ -33,3 +36,18 @@ export OXM_OWN_DISPLAY=1
 source scripts/wine-env.sh build/win64
 trap oxm_wine_stop EXIT
 ctest --test-dir build/win64 --output-on-failure -j1
+
+# Reproducible program: the Oxmere target built again, later, from a copy of the source in
+# other folders, must give the same bytes as build/win64's.
+repro=$(mktemp -d "${TMPDIR:-/tmp}/oxmere-repro.XXXXXX")
+trap 'oxm_wine_stop; rm -rf "$repro"' EXIT
+git ls-files -co --exclude-standard -z | tar -cf - --null --ignore-failed-read -T - 2>/dev/null | (mkdir -p "$repro/source-copy" && tar -xf - -C "$repro/source-copy")
+cmake -S "$repro/source-copy" -B "$repro/second-build" -DCMAKE_TOOLCHAIN_FILE="$repro/source-copy/cmake/mingw-w64-x86_64.cmake" \
+      -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+cmake --build "$repro/second-build" --target Oxmere -j"$jobs" >/dev/null
+if cmp build/win64/Oxmere.exe "$repro/second-build/Oxmere.exe"; then
+  echo "Oxmere.exe: two builds in different folders are byte-identical"
+else
+  echo "Oxmere.exe differs between two builds of the same source (not reproducible)"
+  exit 1
+fi

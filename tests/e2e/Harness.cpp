@@ -384,7 +384,7 @@ std::optional<DWORD> WaitExit(HANDLE process, DWORD timeoutMs) {
 Oxmere::~Oxmere() { Kill(); }
 
 bool Oxmere::Start(const std::wstring& args, Until until) {
-    proc_ = Launch(OxmerePath(), args);
+    proc_ = Launch(exe_, args);
     if (!proc_.process) return false;
     if (!WaitFor([&] { return (main_ = FirstTopWindow(proc_.pid, L"TFrmOxmereMain")) != nullptr || !Running(); },
                  kStartWaitMs))

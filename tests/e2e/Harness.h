@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "forms/MenuCommands.h"
@@ -122,6 +123,8 @@ std::optional<DWORD> WaitExit(HANDLE process, DWORD timeoutMs = kLongWaitMs);
 class Oxmere {
 public:
     Oxmere() = default;
+    // Another copy of the program, e.g. one unpacked from the release archive.
+    explicit Oxmere(std::wstring exe) : exe_(std::move(exe)) {}
     ~Oxmere();
     Oxmere(const Oxmere&) = delete;
     Oxmere& operator=(const Oxmere&) = delete;
@@ -145,6 +148,7 @@ public:
     void Kill();
 
 private:
+    std::wstring exe_ = OxmerePath();
     Launched proc_;
     HWND main_ = nullptr;
 };
