@@ -15,9 +15,11 @@
 #include "platform/win32/Win32MouseHook.h"
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Platform.h"
+#include "platform/win32/Win32Processes.h"
 #include "platform/win32/Win32Registry.h"
 #include "platform/win32/Win32WinEvents.h"
 #include "settings/AppTexts.h"
+#include "remote/win32/CommandClient.h"
 #include "settings/AutoStart.h"
 #include "ui/Application.h"
 #include "ui/CommandLine.h"
@@ -31,6 +33,13 @@ constexpr char16_t kSingleInstanceMutex[] = u"{6F1D2C84-93B7-4E0A-B5C2-7A4E19D3F
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     using namespace oxm;
+    const Text programPath = win32::ModuleFileName();
+    // A command (Oxmere.exe /hide ...) is handed to the running instance; this process never
+    // becomes one.
+    const remote::ParsedCommandLine parsed = remote::ParseCommandLine(win32::FromW(GetCommandLineW()));
+    if (parsed.kind != remote::ParsedCommandLine::Kind::NotACommand)
+        return remote::win32::RunCommand(parsed, programPath, kSingleInstanceMutex);
+
     win32::Win32Registry registry;
     win32::Win32Keyboard keyboard;
     win32::Win32PlatformServices services;
@@ -41,9 +50,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     platform.mouseHook = &mouseHook;
     win32::Win32WinEvents winEvents;
     platform.winEvents = &winEvents;
+    win32::Win32Processes processes;
+    platform.processes = &processes;
     SetPlatform(platform);
 
-    const Text programPath = win32::ModuleFileName();
     SetProgramPath(programPath);
 
     // Initialise the application object. The common controls are loaded when first shown
