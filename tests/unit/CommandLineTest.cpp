@@ -171,7 +171,11 @@ TEST(CommandRecord, EveryMalformedFormIsRejected) {
         {"lengths swapped past the size", hide, [](auto& b) { Set32(b, 24, 3); }},
         {"a null in the title", hide, [](auto& b) { b[b.size() - 2] = 0; }},
         {"a null in the program", hide, [](auto& b) { b[remote::kCommandHeaderSize] = 0; }},
-        {"/hide naming nothing", remote::EncodeCommand({Verb::Hide, u"", u"", false, 0, 0}), [](auto&) {}},
+        {"/hide naming nothing", remote::EncodeCommand({Verb::Hide, u"a", u"", false, 0, 0}),
+         [](auto& b) {
+             Set32(b, 20, 0);
+             b.resize(remote::kCommandHeaderSize);
+         }},
         {"/hide with a process", hide, [](auto& b) { Set32(b, 16, 7); }},
         {"/hide with a reply window", hide, [](auto& b) { Set32(b, 12, 0x10); }},
         {"/list without a reply window", list, [](auto& b) { Set32(b, 12, 0); }},
