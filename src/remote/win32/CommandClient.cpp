@@ -91,9 +91,8 @@ protected:
             return text ? 1 : 0;
         }
         if (msg == kRunDoneMessage) {
-            // Anyone may post here; only a window that is hidden now counts.
-            HWND w = oxm::win32::ToHwnd(static_cast<WinHandle>(lp));
-            if (IsWindow(w) && !IsWindowVisible(w)) runDone = true;
+            // The hide may still be on its way to the window's thread (a posted show command).
+            if (IsWindow(oxm::win32::ToHwnd(static_cast<WinHandle>(lp)))) runDone = true;
             return 0;
         }
         return BaseWindow::HandleMessage(msg, wp, lp);
