@@ -40,8 +40,9 @@ public:
         }
     }
     bool Any() const { return out_.handle || err_.handle; }
-    void Out(const Text& t) const { Write(out_, t); }
-    void Err(const Text& t) const { Write(err_, t); }
+    void Out(const Text& t) const { Write(out_, t.data(), t.size()); }
+    void Err(const Text& t) const { Write(err_, t.data(), t.size()); }
+    void Err(const char16_t* t) const { Write(err_, t, std::char_traits<char16_t>::length(t)); }
 
 private:
     struct Channel {
@@ -54,18 +55,19 @@ private:
         DWORD mode = 0;
         return {h, GetConsoleMode(h, &mode) != FALSE};
     }
-    static void Write(const Channel& c, const Text& t) {
-        if (!c.handle || t.empty()) return;
+    static void Write(const Channel& c, const char16_t* text, std::size_t size) {
+        if (!c.handle || size == 0) return;
+        const auto* t = reinterpret_cast<const wchar_t*>(text);
         DWORD written = 0;
         if (c.console) {
-            WriteConsoleW(c.handle, W(t), static_cast<DWORD>(t.size()), &written, nullptr);
+            WriteConsoleW(c.handle, t, static_cast<DWORD>(size), &written, nullptr);
             return;
         }
         // Files and pipes get UTF-8, which PowerShell and most tools read without being told.
-        const int n = WideCharToMultiByte(CP_UTF8, 0, W(t), static_cast<int>(t.size()), nullptr, 0, nullptr, nullptr);
+        const int n = WideCharToMultiByte(CP_UTF8, 0, t, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
         if (n <= 0) return;
         std::vector<char> bytes(static_cast<std::size_t>(n));
-        WideCharToMultiByte(CP_UTF8, 0, W(t), static_cast<int>(t.size()), bytes.data(), n, nullptr, nullptr);
+        WideCharToMultiByte(CP_UTF8, 0, t, static_cast<int>(size), bytes.data(), n, nullptr, nullptr);
         WriteFile(c.handle, bytes.data(), static_cast<DWORD>(n), &written, nullptr);
     }
     Channel out_, err_;
@@ -230,18 +232,15 @@ int Carry(const Output& out, const ParsedCommandLine& parsed, const Text& progra
     }
     if (verb == Verb::Run) return RunProgram(out, parsed, instance);
 
-    std::optional<ReplyWindow> reply;
+    ReplyWindow reply(instance);
     Command command = parsed.command;
-    if (verb == Verb::List) {
-        reply.emplace(instance);
-        command.replyWindow = FromHwnd(reply->Hwnd());
-    }
+    if (verb == Verb::List) command.replyWindow = FromHwnd(reply.Hwnd());
     const std::optional<int> code = Send(instance, command, kCommandTimeoutMs);
-    if (!code || (reply && !reply->text)) {
+    if (!code || (verb == Verb::List && !reply.text)) {
         out.Err(u"Oxmere did not answer.\r\n");
         return kExitNoInstance;
     }
-    if (reply) out.Out(*reply->text);
+    if (reply.text) out.Out(*reply.text);
     if (*code == kExitNothing)
         out.Err(verb == Verb::Show      ? u"No window hidden by Oxmere matched.\r\n"
                 : verb == Verb::ShowAll ? u"No window is hidden.\r\n"
