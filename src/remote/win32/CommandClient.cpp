@@ -157,6 +157,7 @@ void StartInstance(const Text& programPath) {
 // The running instance's main window, once it answers; a new instance is started when none
 // runs (and the command is worth one).
 HWND ReachInstance(const Text& programPath, const Text& mutexName, bool mayStart) {
+    const ULONGLONG until = GetTickCount64() + kStartWaitMs;
     if (InstanceRuns(mutexName)) {
         if (HWND w = AnsweringInstance()) return w;
     } else {
@@ -164,7 +165,6 @@ HWND ReachInstance(const Text& programPath, const Text& mutexName, bool mayStart
         StartInstance(programPath);
     }
     // Starting up: the mutex comes first, the main window a little later.
-    const ULONGLONG until = GetTickCount64() + kStartWaitMs;
     do {
         if (HWND w = AnsweringInstance()) return w;
         Sleep(kPollMs);
