@@ -80,6 +80,10 @@ public:
     explicit ReplyWindow(HWND instance) : instance_(instance) {
         Register(W(Text(kReplyWindowClass)));
         Create(W(Text(kReplyWindowClass)), L"", 0, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr);
+        // Run from an elevated prompt, the command still hears an Oxmere with the user's
+        // ordinary rights; these two are all the window takes, and it checks both.
+        ChangeWindowMessageFilterEx(hwnd_, WM_COPYDATA, MSGFLT_ALLOW, nullptr);
+        ChangeWindowMessageFilterEx(hwnd_, kRunDoneMessage, MSGFLT_ALLOW, nullptr);
     }
     std::optional<Text> text;
     bool runDone = false;
