@@ -2,7 +2,7 @@
 # Builds the native and the cross configuration and runs every test.
 #   checks:  no handler for a library error type the Windows runtime no longer throws;
 #   native:  unit tests of all portable code (ASan + UBSan), contract tests against the fakes,
-#            a short fuzz run of the shortcut parser;
+#            short fuzz runs of the shortcut parser and of the command record's decoder;
 #   Windows: the program's size against its limit, the Win32 layer's tests, contract tests
 #            against real windows, and end-to-end tests of Oxmere.exe, all under Wine in a
 #            private Xvfb.
@@ -26,6 +26,12 @@ if [ -x build/native/fuzz_shortcut ]; then
   build/native/fuzz_shortcut -runs=200000 -max_len=64 build/native/fuzz-corpus >/dev/null 2>&1 \
     || { echo "fuzz_shortcut found a failure"; exit 1; }
   echo "fuzz_shortcut: 200000 runs, no failure"
+fi
+if [ -x build/native/fuzz_command_record ]; then
+  mkdir -p build/native/fuzz-corpus-record
+  build/native/fuzz_command_record -runs=200000 -max_len=256 build/native/fuzz-corpus-record >/dev/null 2>&1 \
+    || { echo "fuzz_command_record found a failure"; exit 1; }
+  echo "fuzz_command_record: 200000 runs, no failure"
 fi
 
 scripts/configure.sh win64 build/win64 -DCMAKE_BUILD_TYPE=MinSizeRel -DOXMERE_WERROR=ON >/dev/null

@@ -92,16 +92,7 @@ void HideRulesEngine::SetRules(const std::vector<HideRule>& rules) {
     rules_ = rules;
     handled_ = std::move(handled);
 
-    if (rules_.empty()) {
-        pending_.clear();
-        if (watching_) watching_->Uninstall();
-        watching_ = nullptr;
-        return;
-    }
-    if (!watching_ && Sys().winEvents) {
-        watching_ = Sys().winEvents;
-        watching_->Install(this);
-    }
+    UpdateWatch();
     if (fresh.empty()) return;
     // New rules act on what is open now. The windows are collected first: hiding changes
     // nothing of the enumeration, but a notice about a refused window may run a message loop.
@@ -111,6 +102,67 @@ void HideRulesEngine::SetRules(const std::vector<HideRule>& rules) {
         return true;
     });
     for (WinHandle w : open) Consider(w, fresh);
+}
+
+void HideRulesEngine::UpdateWatch() {
+    if (rules_.empty() && launches_.empty()) {
+        pending_.clear();
+        if (watching_) watching_->Uninstall();
+        watching_ = nullptr;
+        return;
+    }
+    if (!watching_ && Sys().winEvents) {
+        watching_ = Sys().winEvents;
+        watching_->Install(this);
+    }
+}
+
+void HideRulesEngine::WatchLaunch(std::uint32_t processId, bool toTray, std::function<void(WinHandle)> hidden) {
+    if (processId == 0) return;
+    if (launches_.size() >= kMaxLaunches) launches_.erase(launches_.begin());
+    launches_.push_back(Launch{{processId}, toTray, 0, std::move(hidden)});
+    UpdateWatch();
+    // Without the events nothing would tell us about its windows.
+    if (!watching_) {
+        launches_.pop_back();
+        return;
+    }
+    // The process is started suspended and told here before it runs: it has no window yet.
+    launches_.back().until = watching_->NowMs() + kLaunchWatchMs;
+    ArmTimer();
+}
+
+void HideRulesEngine::DropExpiredLaunches() {
+    if (!watching_) return;
+    const std::uint64_t now = watching_->NowMs();
+    std::erase_if(launches_, [now](const Launch& l) { return l.until <= now; });
+}
+
+std::size_t HideRulesEngine::LaunchOf(WinHandle window) {
+    IProcesses* processes = Sys().processes;
+    DropExpiredLaunches();
+    if (launches_.empty() || !processes) return launches_.size();
+    const std::uint32_t pid = processes->ProcessIdOf(window);
+    if (pid == 0) return launches_.size();
+    auto find = [this](std::uint32_t p) {
+        std::size_t i = 0;
+        while (i < launches_.size() && std::find(launches_[i].processes.begin(), launches_[i].processes.end(), p) ==
+                                           launches_[i].processes.end())
+            ++i;
+        return i;
+    };
+    if (const std::size_t i = find(pid); i < launches_.size()) return i;
+    // A process it started, or one started in turn (a launcher's launcher), a few levels up.
+    std::uint32_t ancestor = pid;
+    for (int depth = 0; depth < 4; ++depth) {
+        ancestor = processes->ParentProcessId(ancestor);
+        if (ancestor == 0 || ancestor == pid) break;
+        if (const std::size_t i = find(ancestor); i < launches_.size()) {
+            launches_[i].processes.push_back(pid);
+            return i;
+        }
+    }
+    return launches_.size();
 }
 
 bool HideRulesEngine::Consider(WinHandle window, const std::vector<std::size_t>& rules) {
@@ -129,12 +181,25 @@ bool HideRulesEngine::Consider(WinHandle window, const std::vector<std::size_t>&
         }
         if (RuleMatches(rules_[i], program, title)) matched.push_back(i);
     }
-    if (matched.empty()) return true;
+    const std::size_t launch = LaunchOf(window);
+    if (matched.empty() && launch == launches_.size()) return true;
     // Every rule that names the window has had its turn: shown again by the user, it stays.
     // Not every system reports destruction (Wine does not), so closed windows are dropped here,
     // when a rule acts, which keeps the lists as short as the windows that are still open.
     for (auto& list : handled_) std::erase_if(list, [&in](WinHandle w) { return !in.IsWindow(w); });
     for (std::size_t i : matched) handled_[i].push_back(window);
+    if (launch < launches_.size()) {
+        // The user asked for this window by name, and how: that comes before any rule.
+        Launch started = std::move(launches_[launch]);
+        launches_.erase(launches_.begin() + static_cast<std::ptrdiff_t>(launch));
+        if (started.toTray)
+            HideWindowToTray(window, owner_);
+        else
+            HideWindow(window, true);
+        if (started.hidden) started.hidden(window);
+        UpdateWatch();
+        return true;
+    }
     if (rules_[matched.front()].Action == kRuleHideToTray)
         HideWindowToTray(window, owner_);
     else
@@ -149,7 +214,7 @@ void HideRulesEngine::Forget(WinHandle window) {
 void HideRulesEngine::WindowCreated(WinHandle window) noexcept { Guard(&HideRulesEngine::WindowCreatedImpl, window); }
 
 void HideRulesEngine::WindowCreatedImpl(WinHandle window) {
-    if (rules_.empty() || !watching_) return;
+    if (!Watching()) return;
     // A new window, even under a handle a closed one had: a new appearance.
     Forget(window);
     AddPending(window);
@@ -159,7 +224,7 @@ void HideRulesEngine::WindowCreatedImpl(WinHandle window) {
 void HideRulesEngine::WindowShown(WinHandle window) noexcept { Guard(&HideRulesEngine::WindowShownImpl, window); }
 
 void HideRulesEngine::WindowShownImpl(WinHandle window) {
-    if (rules_.empty() || !watching_) return;
+    if (!Watching()) return;
     if (Consider(window, AllRules()))
         ErasePending(window);
     else if (!FindPending(window))
@@ -180,6 +245,9 @@ void HideRulesEngine::Tick() noexcept { Guard(&HideRulesEngine::TickImpl, 0); }
 
 void HideRulesEngine::TickImpl(WinHandle) {
     if (!watching_) return;
+    DropExpiredLaunches();
+    UpdateWatch();
+    if (!watching_) return;
     const std::uint64_t now = watching_->NowMs();
     std::vector<WinHandle> due;
     for (const Pending& p : pending_)
@@ -196,17 +264,20 @@ void HideRulesEngine::TickImpl(WinHandle) {
         while (p->next < std::size(kChecksMs) && p->created + kChecksMs[p->next] <= now) ++p->next;
         if (p->next == std::size(kChecksMs)) ErasePending(w);
     }
+    DropExpiredLaunches();
+    UpdateWatch();
     ArmTimer();
 }
 
 void HideRulesEngine::ArmTimer() {
     if (!watching_) return;
-    if (pending_.empty()) {
+    if (pending_.empty() && launches_.empty()) {
         watching_->KillTimer();
         return;
     }
     std::uint64_t next = UINT64_MAX;
     for (const Pending& p : pending_) next = std::min(next, p.created + kChecksMs[p.next]);
+    for (const Launch& l : launches_) next = std::min(next, l.until);
     const std::uint64_t now = watching_->NowMs();
     watching_->SetTimer(static_cast<std::uint32_t>(next > now ? next - now : 0));
 }

@@ -12,9 +12,15 @@
 // before it is shown and titled, and where the system does not report the showing (Wine, for
 // other processes' windows) nothing else tells us, so each new top-level window is looked at
 // again a few times over about two seconds, until it is eligible, and then let go. The watch
-// and its timer exist only while there are rules, and the timer only while windows are
-// pending: with nothing happening, nothing runs.
+// and its timer exist only while there are rules or programs started by /run to watch, and the
+// timer only while windows are pending or such a watch has to run out: with nothing
+// happening, nothing runs.
+//
+// A program started by /run is watched the same way: the first eligible window of its
+// process, or of a process it started, is hidden (to a tray icon of its own when asked), and
+// the watch ends; nothing appears within kLaunchWatchMs, and the watch ends all the same.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/Types.h"
@@ -59,6 +65,16 @@ public:
     void SetRules(const std::vector<HideRule>& rules);
     const std::vector<HideRule>& Rules() const { return rules_; }
 
+    // How long a started program is watched for its first window.
+    static constexpr std::uint32_t kLaunchWatchMs = 30000;
+    // At most this many at once; a new one beyond replaces the oldest.
+    static constexpr std::size_t kMaxLaunches = 8;
+    // Watches the process for its first eligible window; `hidden` is told that window once it
+    // is hidden. The process is one just started and not yet running (CREATE_SUSPENDED): only
+    // windows that appear from now on are looked at.
+    void WatchLaunch(std::uint32_t processId, bool toTray, std::function<void(WinHandle)> hidden);
+    std::size_t LaunchCount() const { return launches_.size(); }
+
     // IWinEventSink; what a handler raises goes to the application's error box.
     void WindowCreated(WinHandle window) noexcept override;
     void WindowShown(WinHandle window) noexcept override;
@@ -70,6 +86,12 @@ public:
     bool Handled(std::size_t rule, WinHandle window) const;
 
 private:
+    struct Launch {
+        std::vector<std::uint32_t> processes;  // the started one, then those it started
+        bool toTray = false;
+        std::uint64_t until = 0;
+        std::function<void(WinHandle)> hidden;
+    };
     struct Pending {
         WinHandle window = 0;
         std::uint64_t created = 0;
@@ -90,11 +112,18 @@ private:
     void TickImpl(WinHandle);
     void ArmTimer();
     std::vector<std::size_t> AllRules() const;
+    bool Watching() const { return watching_ && (!rules_.empty() || !launches_.empty()); }
+    // Installs the watch while there is something to watch, removes it when there is not.
+    void UpdateWatch();
+    // The launch the window's process belongs to, or launches_.size().
+    std::size_t LaunchOf(WinHandle window);
+    void DropExpiredLaunches();
 
     WinHandle owner_ = 0;
     std::vector<HideRule> rules_;
     std::vector<std::vector<WinHandle>> handled_;  // per rule
     std::vector<Pending> pending_;
+    std::vector<Launch> launches_;
     IWinEvents* watching_ = nullptr;
 };
 

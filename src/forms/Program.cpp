@@ -10,10 +10,6 @@
 namespace oxm {
 
 namespace {
-// One instance per logon session: no namespace prefix, so the name lives in the session's
-// local namespace.
-constexpr char16_t kSingleInstanceMutex[] = u"{6F1D2C84-93B7-4E0A-B5C2-7A4E19D3F0B6}";
-
 // The application object never points at a window that is gone, however the run ends.
 class PeerInstalled {
 public:

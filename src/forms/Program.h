@@ -9,6 +9,10 @@
 
 namespace oxm {
 
+// One instance per logon session: no namespace prefix, so the name lives in the session's
+// local namespace. A command process finds the running instance by it too.
+inline constexpr char16_t kSingleInstanceMutex[] = u"{6F1D2C84-93B7-4E0A-B5C2-7A4E19D3F0B6}";
+
 // The exit code of a run that could not make its windows or ended on an error; 0 otherwise.
 inline constexpr int kExitCodeFailed = 1;
 

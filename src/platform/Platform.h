@@ -3,6 +3,7 @@
 // implementations; tests fill it with fakes.
 #include "platform/Keyboard.h"
 #include "platform/MouseHook.h"
+#include "platform/Processes.h"
 #include "platform/Registry.h"
 #include "platform/Services.h"
 #include "platform/WinEvents.h"
@@ -32,6 +33,8 @@ struct Platform {
     IMouseHook* mouseHook = nullptr;
     // Optional: without it rules act only on windows already open when they are loaded or saved.
     IWinEvents* winEvents = nullptr;
+    // Optional: without it no window is known as that of a program started by /run.
+    IProcesses* processes = nullptr;
 };
 
 // The services in use. Set once at start (or per test) before any module uses them.

@@ -32,4 +32,15 @@ Text ParamStr(const Text& commandLine, int n) {
     return arg;
 }
 
+std::vector<Param> SplitParams(const Text& commandLine) {
+    std::vector<Param> params;
+    std::size_t pos = 0;
+    for (;;) {
+        while (pos < commandLine.size() && IsBlank(commandLine[pos])) ++pos;
+        if (pos >= commandLine.size() || commandLine[pos] == 0) return params;
+        const std::size_t start = pos;
+        params.push_back(Param{NextParam(commandLine, pos), start});
+    }
+}
+
 }  // namespace oxm::ui

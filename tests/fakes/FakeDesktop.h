@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Processes.h"
 #include "platform/WindowSystem.h"
 
 namespace oxm::fake {
@@ -33,6 +34,8 @@ struct FakeWindow {
     bool integrityReadable = true;
     // Set for a child window (FindChildWindow finds it; it is not top-level).
     WinHandle parent = 0;
+    // The process the window belongs to.
+    std::uint32_t processId = 0x700;
 };
 
 class FakeDesktop : public IWindowInspector,
@@ -40,7 +43,8 @@ class FakeDesktop : public IWindowInspector,
                     public IWindowEnumerator,
                     public IForeground,
                     public IWorkArea,
-                    public IFileIcons {
+                    public IFileIcons,
+                    public IProcesses {
 public:
     // Adds a window on top of the z-order and returns its handle.
     WinHandle Add(FakeWindow w);
@@ -104,6 +108,18 @@ public:
     // IFileIcons
     IconHandle LoadSmallIcon(const Text& path) override;
     void DestroyIcon(IconHandle icon) override;
+    // IProcesses: each process's parent, as set here; 0 for one not set.
+    std::map<std::uint32_t, std::uint32_t> parentProcess;
+    int parentQuestions = 0;
+    std::uint32_t ProcessIdOf(WinHandle w) override {
+        const FakeWindow* f = Find(w);
+        return f ? f->processId : 0;
+    }
+    std::uint32_t ParentProcessId(std::uint32_t processId) override {
+        ++parentQuestions;
+        const auto it = parentProcess.find(processId);
+        return it == parentProcess.end() ? 0 : it->second;
+    }
 
 private:
     void ApplyShow(FakeWindow& w, std::uint32_t cmd);

@@ -41,6 +41,7 @@ struct FakePlatform {
         p.fileIcons = &desktop;
         p.mouseHook = &mouseHook;
         p.winEvents = &winEvents;
+        p.processes = &desktop;
         SetPlatform(p);
     }
 };

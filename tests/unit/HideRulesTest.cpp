@@ -269,3 +269,106 @@ TEST_F(HideRulesTest, ClosedWindowsAreDroppedWhenARuleActsAgain) {
 
 }  // namespace
 }  // namespace oxm::test
+
+namespace oxm::test {
+namespace {
+
+// A program started by /run: the first eligible window of its process, or of one it started,
+// is hidden, and the watch ends.
+class LaunchWatchTest : public HideRulesTest {
+protected:
+    static constexpr std::uint32_t kStarted = 0x900;
+    WinHandle AddOf(std::uint32_t pid, const Text& title, bool visible = true) {
+        fake::FakeWindow w;
+        w.title = title;
+        w.visible = visible;
+        w.processId = pid;
+        return desk.Add(w);
+    }
+    void Watch(bool toTray = false) {
+        engine.WatchLaunch(kStarted, toTray, [this](WinHandle w) { told.push_back(w); });
+    }
+    std::vector<WinHandle> told;
+};
+
+TEST_F(LaunchWatchTest, FirstEligibleWindowOfTheProcessOrAChildIsHiddenThenTheWatchEnds) {
+    Watch();
+    EXPECT_EQ(events().sink, &engine);
+    const WinHandle stranger = AddOf(0x901, u"Other program");
+    events().sink->WindowCreated(stranger);
+    // A launcher's child makes the window, untitled and hidden first, as programs do.
+    desk.parentProcess[0x950] = 0x940;
+    desk.parentProcess[0x940] = kStarted;
+    const WinHandle w = AddOf(0x950, u"", false);
+    events().sink->WindowCreated(w);
+    events().Advance(100);
+    EXPECT_TRUE(told.empty());
+    desk.Get(w).title = u"The program";
+    desk.Get(w).visible = true;
+    events().Advance(200);
+    EXPECT_FALSE(Visible(w));
+    EXPECT_EQ(told, std::vector<WinHandle>{w});
+    EXPECT_EQ(Hidden(), std::vector<WinHandle>{w});
+    EXPECT_FALSE(fp.notifyIcons.Has(kOwner, w));
+    EXPECT_TRUE(Visible(stranger));
+    // Without rules nothing is left to watch.
+    EXPECT_EQ(engine.LaunchCount(), 0u);
+    EXPECT_EQ(events().sink, nullptr);
+    EXPECT_FALSE(events().timer.has_value());
+    const WinHandle second = AddOf(kStarted, u"Second window");
+    EXPECT_TRUE(Visible(second));
+}
+
+TEST_F(LaunchWatchTest, TheCommandsWayBeatsARulesAndTheRulesWatchStays) {
+    engine.SetRules({notepad});
+    Watch(true);
+    const WinHandle w = AddNotepad(u"Fresh - Notepad");
+    desk.Get(w).processId = kStarted;
+    events().sink->WindowShown(w);
+    EXPECT_EQ(told, std::vector<WinHandle>{w});
+    EXPECT_TRUE(fp.notifyIcons.Has(kOwner, w));
+    EXPECT_TRUE(engine.Handled(0, w));  // the rule does not act on it again
+    EXPECT_EQ(engine.LaunchCount(), 0u);
+    EXPECT_EQ(events().sink, &engine);
+}
+
+TEST_F(LaunchWatchTest, NothingWithinThirtySecondsEndsTheWatch) {
+    Watch();
+    const WinHandle owned = AddOf(kStarted, u"Owned");
+    desk.Get(owned).owner = 0x123;
+    events().sink->WindowCreated(owned);
+    events().Advance(HideRulesEngine::kLaunchWatchMs - 1);
+    EXPECT_EQ(engine.LaunchCount(), 1u);
+    EXPECT_TRUE(events().timer.has_value());
+    events().Advance(1);
+    EXPECT_EQ(engine.LaunchCount(), 0u);
+    EXPECT_EQ(events().sink, nullptr);
+    EXPECT_FALSE(events().timer.has_value());
+    EXPECT_TRUE(told.empty());
+    EXPECT_TRUE(Visible(owned));
+}
+
+TEST_F(LaunchWatchTest, HostileCountsAreBounded) {
+    engine.WatchLaunch(0, false, nullptr);
+    EXPECT_EQ(engine.LaunchCount(), 0u);
+    for (std::uint32_t pid = 1; pid <= HideRulesEngine::kMaxLaunches + 5; ++pid) engine.WatchLaunch(pid, false, nullptr);
+    EXPECT_EQ(engine.LaunchCount(), HideRulesEngine::kMaxLaunches);
+    // The newest ones are kept.
+    const WinHandle w = AddOf(HideRulesEngine::kMaxLaunches + 5, u"Newest");
+    events().sink->WindowShown(w);
+    EXPECT_FALSE(Visible(w));
+    const WinHandle old = AddOf(1, u"Oldest");
+    events().sink->WindowShown(old);
+    EXPECT_TRUE(Visible(old));
+    // A chain of parents that loops ends the search.
+    desk.parentProcess[0x7001] = 0x7002;
+    desk.parentProcess[0x7002] = 0x7001;
+    const WinHandle looped = AddOf(0x7001, u"Looped");
+    desk.parentQuestions = 0;
+    events().sink->WindowShown(looped);
+    EXPECT_TRUE(Visible(looped));
+    EXPECT_LE(desk.parentQuestions, 4);
+}
+
+}  // namespace
+}  // namespace oxm::test

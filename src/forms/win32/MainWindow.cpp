@@ -10,6 +10,7 @@
 #include "engine/WindowTrayIcons.h"
 #include "forms/MenuCommands.h"
 #include "forms/win32/AboutWindow.h"
+#include "forms/win32/CommandReceiver.h"
 #include "platform/Error.h"
 #include "forms/win32/RuleDialog.h"
 #include "platform/MouseHook.h"
@@ -227,6 +228,8 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_QUERYENDSESSION:
             return form_.WMQueryEndSession();
+        case WM_COPYDATA:
+            return ReceiveCommand(form_, hwnd_, lp);
         case WM_HOTKEY:
             OnHotKey(lp);
             return 0;

@@ -1,0 +1,29 @@
+#pragma once
+// What the running instance does with a command typed on the command line
+// (remote/RemoteCommand.h): the same work as the hotkeys and the tray menu, on the windows
+// the command names.
+#include <functional>
+
+#include "remote/RemoteCommand.h"
+
+namespace oxm {
+
+class TFrmOxmereMain;
+
+struct CommandOutcome {
+    int exitCode = remote::kExitNothing;
+    Text output;  // /list's lines
+    // /exit: the program ends as "Exit Program" ends it, once the command has its answer.
+    bool exitAfterAnswer = false;
+};
+
+// /run: `runHidden` is told the window once the started program's first window is hidden.
+CommandOutcome ExecuteCommand(TFrmOxmereMain& form, const remote::Command& command,
+                              std::function<void(WinHandle)> runHidden);
+
+// One line per window the tray menu lists, in its order, visible ones first: "V" or "H", a tab,
+// the handle as 8 hex digits, a tab, the program file's name, a tab, the whole title; CR LF
+// after each. Tabs and line breaks inside a name or title become spaces.
+Text ListWindows();
+
+}  // namespace oxm

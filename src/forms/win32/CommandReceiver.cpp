@@ -1,0 +1,58 @@
+#include "forms/win32/CommandReceiver.h"
+
+#include "forms/MenuCommands.h"
+#include "forms/RemoteCommands.h"
+#include "platform/win32/Convert.h"
+#include "ui/Application.h"
+
+namespace oxm::win32 {
+
+namespace {
+// How long the command process may take to take /list's text; it is waiting for it.
+constexpr UINT kReplyTimeoutMs = 2000;
+
+// Only the command process's own kind of window is answered: the record names a window, and
+// whoever sent it must not make Oxmere send text or messages to any other.
+bool IsReplyWindow(HWND w) {
+    wchar_t name[32];
+    const int n = GetClassNameW(w, name, static_cast<int>(std::size(name)));
+    return n > 0 && FromW(name, static_cast<std::size_t>(n)) == remote::kReplyWindowClass;
+}
+
+void SendText(HWND main, HWND reply, const Text& text) {
+    const std::vector<std::uint8_t> record = remote::EncodeReply(text);
+    COPYDATASTRUCT data{remote::kReplyRecordTag, static_cast<DWORD>(record.size()),
+                        const_cast<std::uint8_t*>(record.data())};
+    DWORD_PTR result = 0;
+    // Bounded, and no other sent message is taken meanwhile: a command process that stopped
+    // answering holds the program for two seconds at most.
+    SendMessageTimeoutW(reply, WM_COPYDATA, reinterpret_cast<WPARAM>(main), reinterpret_cast<LPARAM>(&data),
+                        SMTO_BLOCK | SMTO_ABORTIFHUNG, kReplyTimeoutMs, &result);
+}
+}  // namespace
+
+LRESULT ReceiveCommand(TFrmOxmereMain& form, HWND main, LPARAM lp) {
+    // The system copied cbData bytes into this process for the call; the pointer is good for
+    // that many and no more.
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+    if (!data || data->dwData != remote::kCommandRecordTag) return 0;
+    const auto command = remote::DecodeCommand(static_cast<const std::uint8_t*>(data->lpData), data->cbData);
+    if (!command) return 0;
+    HWND reply = command->replyWindow ? ToHwnd(command->replyWindow) : nullptr;
+    if (reply && !IsReplyWindow(reply)) return 0;
+
+    auto runHidden = [reply](WinHandle window) {
+        // Posted, never sent: the instance waits on no one. The window may be gone, or its
+        // handle another's by now.
+        if (IsReplyWindow(reply))
+            PostMessageW(reply, remote::kRunDoneMessage, 0, static_cast<LPARAM>(window));
+    };
+    CommandOutcome outcome;
+    ui::Guarded([&] { outcome = ExecuteCommand(form, *command, runHidden); });
+    if (command->verb == remote::Verb::List) SendText(main, reply, outcome.output);
+    // Ended from the loop, as the menu's Exit is, after the command process has its answer.
+    if (outcome.exitAfterAnswer) PostMessageW(main, WM_COMMAND, MAKEWPARAM(kCmdExit, 0), 0);
+    return static_cast<LRESULT>(remote::Answer(outcome.exitCode));
+}
+
+}  // namespace oxm::win32

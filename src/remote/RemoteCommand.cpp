@@ -1,0 +1,237 @@
+#include "remote/RemoteCommand.h"
+
+
+#include "settings/AppTexts.h"
+#include "ui/CommandLine.h"
+
+namespace oxm::remote {
+
+namespace {
+// Command words and option names are ASCII; other letters never match them.
+char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+bool SameWord(const Text& a, const char16_t* word) {
+    std::size_t i = 0;
+    for (; word[i] != 0; ++i)
+        if (i >= a.size() || AsciiLower(a[i]) != word[i]) return false;
+    return i == a.size();
+}
+
+// "/name:value" with the name ignoring case: the value, or nothing.
+std::optional<Text> OptionValue(const Text& arg, const char16_t* prefix) {
+    const std::size_t n = std::char_traits<char16_t>::length(prefix);
+    if (arg.size() < n) return std::nullopt;
+    if (!SameWord(arg.substr(0, n), prefix)) return std::nullopt;
+    return arg.substr(n);
+}
+
+struct VerbWord {
+    const char16_t* word;
+    Verb verb;
+};
+constexpr VerbWord kVerbs[] = {
+    {u"/hide", Verb::Hide},       {u"/tray", Verb::Tray},       {u"/show", Verb::Show},
+    {u"/hideall", Verb::HideAll}, {u"/showall", Verb::ShowAll}, {u"/list", Verb::List},
+    {u"/run", Verb::Run},         {u"/exit", Verb::Exit},       {u"/?", Verb::Help},
+};
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+std::uint32_t Get32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+void PutText(std::vector<std::uint8_t>& out, const Text& t) {
+    for (char16_t c : t) {
+        out.push_back(static_cast<std::uint8_t>(c & 0xFF));
+        out.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+}
+
+// A text of n units at p; nothing when it holds a null, which no title or file name has.
+std::optional<Text> GetText(const std::uint8_t* p, std::size_t n) {
+    Text t(n, u'\0');
+    for (std::size_t i = 0; i < n; ++i) {
+        t[i] = static_cast<char16_t>(p[2 * i] | p[2 * i + 1] << 8);
+        if (t[i] == 0) return std::nullopt;
+    }
+    return t;
+}
+}  // namespace
+
+Text FillIn(const char16_t* pattern, const Text& value) {
+    Text out;
+    for (const char16_t* p = pattern; *p; ++p) {
+        if (p[0] == u'%' && p[1] == u's') {
+            out += value;
+            ++p;
+        } else {
+            out.push_back(*p);
+        }
+    }
+    return out;
+}
+
+ParsedCommandLine ParseCommandLine(const Text& commandLine) {
+    const std::vector<ui::Param> args = ui::SplitParams(commandLine);
+    ParsedCommandLine parsed;
+    if (args.size() < 2 || args[1].text == StartMinimizedSwitch) return parsed;
+    Command& c = parsed.command;
+    for (const VerbWord& v : kVerbs)
+        if (SameWord(args[1].text, v.word)) c.verb = v.verb;
+    if (c.verb == Verb::None) return parsed;
+    parsed.kind = ParsedCommandLine::Kind::Command;
+
+    const bool matches = c.verb == Verb::Hide || c.verb == Verb::Tray || c.verb == Verb::Show;
+    const bool run = c.verb == Verb::Run;
+    const char16_t* error = nullptr;  // "%s" is `subject`
+    Text subject = args[1].text;
+    std::size_t i = 2;
+    for (; i < args.size() && (matches || run) && !error; ++i) {
+        const Text& a = args[i].text;
+        if (run && (a.empty() || a[0] != u'/')) break;  // the program
+        subject = a;
+        std::optional<Text> value;
+        Text* into = nullptr;
+        if (run && SameWord(a, u"/tray")) {
+            if (c.toTray) error = u"\"%s\" is given twice.";
+            c.toTray = true;
+            continue;
+        }
+        if (matches && (value = OptionValue(a, u"/program:")))
+            into = &c.program;
+        else if (matches && (value = OptionValue(a, u"/title:")))
+            into = &c.title;
+        else
+            error = u"Unknown option \"%s\".";
+        if (error) break;
+        if (!into->empty())  // values are never empty
+            error = u"\"%s\" is given twice.";
+        else if (value->empty())
+            error = u"\"%s\" needs a value.";
+        else if (value->size() > kMaxMatchText) {
+            error = u"The value of %s is too long.";
+            subject = a.substr(0, a.find(u':'));
+        } else
+            *into = std::move(*value);
+    }
+    if (!error) {
+        subject = args[1].text;
+        if (matches && c.program.empty() && c.title.empty()) {
+            error = u"%s needs /program:NAME, /title:TEXT or both.";
+        } else if (run && (i >= args.size() || args[i].text.empty())) {
+            error = u"%s needs the program to start.";
+        } else if (run) {
+            Text rest = commandLine.substr(args[i].start);
+            while (!rest.empty() && rest.back() <= 32) rest.pop_back();
+            parsed.runCommandLine = std::move(rest);
+            parsed.runProgram = args[i].text;
+        } else if (!matches && args.size() > 2) {
+            error = u"%s takes no options.";
+        }
+    }
+    if (error) {
+        parsed.kind = ParsedCommandLine::Kind::Bad;
+        parsed.error = FillIn(error, subject);
+    }
+    return parsed;
+}
+
+// Plain ASCII, widened when asked for: half the size in the program file.
+constexpr char kUsage[] =
+    "Usage: Oxmere.exe [/startMin | command]\r\n"
+    "  /hide [/program:NAME] [/title:TEXT]  hide every matching window\r\n"
+    "  /tray [/program:NAME] [/title:TEXT]  hide each to a tray icon of its own\r\n"
+    "  /show [/program:NAME] [/title:TEXT]  show the matching windows Oxmere hid\r\n"
+    "  /hideall                             hide all windows\r\n"
+    "  /showall                             show all windows Oxmere hid\r\n"
+    "  /list                                list windows: V or H, handle, program, title\r\n"
+    "  /run [/tray] PROGRAM [ARGUMENTS...]  start PROGRAM and hide its first window\r\n"
+    "  /exit                                end the running Oxmere\r\n"
+    "  /?                                   show this text\r\n"
+    "NAME: a program file (notepad.exe). TEXT: found anywhere in the title. Case is\r\n"
+    "ignored; given both, both must match.\r\n"
+    "Exit codes: 0 done, 1 nothing matched or no window appeared, 2 bad command line,\r\n"
+    "3 Oxmere not reached.\r\n";
+
+Text UsageText() { return Text(std::begin(kUsage), std::end(kUsage) - 1); }
+
+std::vector<std::uint8_t> EncodeCommand(const Command& c) {
+    std::vector<std::uint8_t> out;
+    out.reserve(kCommandHeaderSize + 2 * (c.program.size() + c.title.size()));
+    Put32(out, kRecordVersion);
+    Put32(out, static_cast<std::uint32_t>(c.verb));
+    Put32(out, c.toTray ? kFlagToTray : 0);
+    Put32(out, c.replyWindow);
+    Put32(out, c.processId);
+    Put32(out, static_cast<std::uint32_t>(c.program.size()));
+    Put32(out, static_cast<std::uint32_t>(c.title.size()));
+    PutText(out, c.program);
+    PutText(out, c.title);
+    return out;
+}
+
+std::optional<Command> DecodeCommand(const std::uint8_t* data, std::size_t size) {
+    if (!data || size < kCommandHeaderSize) return std::nullopt;
+    if (Get32(data) != kRecordVersion) return std::nullopt;
+    const std::uint32_t verb = Get32(data + 4);
+    const std::uint32_t flags = Get32(data + 8);
+    const std::uint32_t reply = Get32(data + 12);
+    const std::uint32_t pid = Get32(data + 16);
+    const std::uint32_t programLength = Get32(data + 20);
+    const std::uint32_t titleLength = Get32(data + 24);
+    // Each length is bounded before they are added, so nothing here can overflow.
+    if (programLength > kMaxMatchText || titleLength > kMaxMatchText) return std::nullopt;
+    if (size != kCommandHeaderSize + 2 * (std::size_t{programLength} + titleLength)) return std::nullopt;
+    if (verb < static_cast<std::uint32_t>(Verb::Hide) || verb > static_cast<std::uint32_t>(Verb::Ping))
+        return std::nullopt;
+
+    Command c;
+    c.verb = static_cast<Verb>(verb);
+    const bool matches = c.verb == Verb::Hide || c.verb == Verb::Tray || c.verb == Verb::Show;
+    const bool run = c.verb == Verb::Run;
+    // Every field belongs to some verbs only; one set where it does not belong is malformed.
+    if (flags & ~kFlagToTray) return std::nullopt;
+    if (flags != 0 && !run) return std::nullopt;
+    if ((programLength != 0 || titleLength != 0) != matches) return std::nullopt;
+    if ((pid != 0) != run) return std::nullopt;
+    if ((reply != 0) != (run || c.verb == Verb::List)) return std::nullopt;
+
+    auto program = GetText(data + kCommandHeaderSize, programLength);
+    auto title = GetText(data + kCommandHeaderSize + 2 * std::size_t{programLength}, titleLength);
+    if (!program || !title) return std::nullopt;
+    c.program = std::move(*program);
+    c.title = std::move(*title);
+    c.toTray = (flags & kFlagToTray) != 0;
+    c.processId = pid;
+    c.replyWindow = reply;
+    return c;
+}
+
+std::vector<std::uint8_t> EncodeReply(const Text& text) {
+    std::vector<std::uint8_t> out;
+    out.reserve(kReplyHeaderSize + 2 * text.size());
+    Put32(out, kRecordVersion);
+    Put32(out, static_cast<std::uint32_t>(text.size()));
+    PutText(out, text);
+    return out;
+}
+
+std::optional<Text> DecodeReply(const std::uint8_t* data, std::size_t size) {
+    if (!data || size < kReplyHeaderSize || Get32(data) != kRecordVersion) return std::nullopt;
+    const std::uint32_t length = Get32(data + 4);
+    if (length > kMaxReplyText || size != kReplyHeaderSize + 2 * std::size_t{length}) return std::nullopt;
+    return GetText(data + kReplyHeaderSize, length);
+}
+
+std::optional<int> ExitCodeOfAnswer(std::uint64_t answer) {
+    if ((answer & ~std::uint64_t{0xFFFF}) != kAnswerTag) return std::nullopt;
+    const auto code = static_cast<int>(answer & 0xFFFF);
+    if (code > kExitNoInstance) return std::nullopt;
+    return code;
+}
+
+}  // namespace oxm::remote

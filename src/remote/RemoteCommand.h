@@ -1,0 +1,117 @@
+#pragma once
+// Commands typed on the program's command line, and the record that carries one to the
+// running instance.
+//
+// A command process (Oxmere.exe /hide ..., started by a user or a script) does not become an
+// instance: it hands the command to the running one by WM_COPYDATA to its main window and
+// ends with the answer as its exit code. The record is plain bytes, little-endian:
+//
+//   u32 version (1), u32 verb, u32 flags, u32 reply window, u32 process id,
+//   u32 program length, u32 title length   (lengths in UTF-16 code units)
+//   program text, title text               (UTF-16, no terminating nulls)
+//
+// The receiver trusts nothing in it: any process can send one. A record whose size is not
+// exactly what its lengths say, whose version, verb or flags are unknown, or whose fields do
+// not fit its verb is dropped and answered with 0, as any window answers a WM_COPYDATA it
+// does not know.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/Types.h"
+
+namespace oxm::remote {
+
+// COPYDATASTRUCT::dwData of a command, and of the text sent back for /list.
+inline constexpr std::uint32_t kCommandRecordTag = 0x434D584F;  // "OXMC"
+inline constexpr std::uint32_t kReplyRecordTag = 0x524D584F;    // "OXMR"
+inline constexpr std::uint32_t kRecordVersion = 1;
+inline constexpr std::size_t kCommandHeaderSize = 7 * 4;
+inline constexpr std::size_t kReplyHeaderSize = 2 * 4;
+// Longest program name and title text a command may carry; titles are read into 255 units.
+inline constexpr std::size_t kMaxMatchText = 1024;
+// Longest text sent back: a few thousand windows' lines.
+inline constexpr std::size_t kMaxReplyText = 1u << 20;
+
+// The window class of the command process's hidden window that receives what the instance
+// sends back: /list's text, and the message that /run's window was hidden.
+inline constexpr char16_t kReplyWindowClass[] = u"OxmereCommandReply";
+// Posted to the reply window when /run's window has been hidden; lParam is its handle.
+inline constexpr std::uint32_t kRunDoneMessage = 0x8000 + 0x4F;  // WM_APP + 0x4F
+// How long /run waits for the program's first window.
+inline constexpr std::uint32_t kRunWaitMs = 30000;
+
+// The instance's answer to a command it took: this tag with the exit code in the low bits.
+// Anything else (0 from a window that dropped the record) means no instance was reached.
+inline constexpr std::uint32_t kAnswerTag = 0x4F580000;
+
+enum ExitCode : int {
+    kExitDone = 0,          // at least one window acted on; /list, /exit, /?
+    kExitNothing = 1,       // nothing matched, or /run's program showed no window
+    kExitBadCommandLine = 2,
+    kExitNoInstance = 3,
+};
+
+enum class Verb : std::uint32_t {
+    None = 0,
+    Hide = 1,
+    Tray = 2,
+    Show = 3,
+    HideAll = 4,
+    ShowAll = 5,
+    List = 6,
+    Run = 7,
+    Exit = 8,
+    Ping = 9,  // does the instance answer yet: sent while a started instance comes up
+    Help = 10,  // /?: answered by the command process itself, never sent
+};
+
+inline constexpr std::uint32_t kFlagToTray = 1;  // /run /tray
+
+struct Command {
+    Verb verb = Verb::None;
+    Text program;  // /program: a program file's name
+    Text title;    // /title: text the title contains
+    bool toTray = false;  // /run /tray
+    std::uint32_t processId = 0;  // /run: the process the command process started
+    WinHandle replyWindow = 0;    // /list, /run: where the instance answers
+    friend bool operator==(const Command&, const Command&) = default;
+};
+
+struct ParsedCommandLine {
+    enum class Kind {
+        NotACommand,  // the program starts (or ends as a second instance) as it always has
+        Command,
+        Bad,  // a command word with options that make no sense: usage, exit code 2
+    };
+    Kind kind = Kind::NotACommand;
+    Command command;
+    // /run: the program and its arguments exactly as typed, for CreateProcess, and the
+    // program's argument alone.
+    Text runCommandLine;
+    Text runProgram;
+    // Bad: what is wrong, one line.
+    Text error;
+};
+
+// Reads a whole command line (argument 0 is the program itself). Arguments are split as the
+// program has always split them (ui/CommandLine.h). "/startMin" keeps its meaning; a first
+// argument that is no command word (compared ignoring case) is not a command.
+ParsedCommandLine ParseCommandLine(const Text& commandLine);
+
+// The usage text, lines ended by CR LF.
+Text UsageText();
+// The pattern with its "%s" replaced by the value.
+Text FillIn(const char16_t* pattern, const Text& value);
+
+std::vector<std::uint8_t> EncodeCommand(const Command& command);
+std::optional<Command> DecodeCommand(const std::uint8_t* data, std::size_t size);
+std::vector<std::uint8_t> EncodeReply(const Text& text);
+std::optional<Text> DecodeReply(const std::uint8_t* data, std::size_t size);
+
+inline std::uint32_t Answer(int exitCode) { return kAnswerTag | static_cast<std::uint32_t>(exitCode); }
+// The exit code an answer carries, or nothing when it is not an instance's answer.
+std::optional<int> ExitCodeOfAnswer(std::uint64_t answer);
+
+}  // namespace oxm::remote

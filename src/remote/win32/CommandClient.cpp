@@ -1,0 +1,278 @@
+#include "remote/win32/CommandClient.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "platform/win32/Convert.h"
+#include "platform/win32/Handles.h"
+#include "ui/win32/BaseWindow.h"
+
+namespace oxm::remote::win32 {
+
+namespace {
+using oxm::win32::FromHwnd;
+using oxm::win32::FromW;
+using oxm::win32::UniqueHandleK;
+using oxm::win32::W;
+
+constexpr DWORD kStartWaitMs = 10000;   // a started instance has this long to answer
+constexpr UINT kCommandTimeoutMs = 30000;  // hiding many windows, each bounded, takes a while
+constexpr UINT kPingTimeoutMs = 1000;
+constexpr DWORD kPollMs = 50;
+
+// Where the text goes: standard output and error when they lead somewhere (a file, a pipe, a
+// console given to us), else the console of whoever started us, else nowhere.
+class Output {
+public:
+    Output() {
+        out_ = Usable(STD_OUTPUT_HANDLE);
+        err_ = Usable(STD_ERROR_HANDLE);
+        if ((!out_.handle || !err_.handle) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+            console_.reset(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr));
+            if (console_.get() == INVALID_HANDLE_VALUE) console_.release();
+            const Channel c{console_.get(), true};
+            if (!out_.handle) out_ = c;
+            if (!err_.handle) err_ = c;
+        }
+    }
+    bool Any() const { return out_.handle || err_.handle; }
+    void Out(const Text& t) const { Write(out_, t.data(), t.size()); }
+    void Err(const Text& t) const { Write(err_, t.data(), t.size()); }
+    void Err(const char16_t* t) const { Write(err_, t, std::char_traits<char16_t>::length(t)); }
+
+private:
+    struct Channel {
+        HANDLE handle = nullptr;
+        bool console = false;
+    };
+    static Channel Usable(DWORD which) {
+        HANDLE h = GetStdHandle(which);
+        if (!h || h == INVALID_HANDLE_VALUE || GetFileType(h) == FILE_TYPE_UNKNOWN) return {};
+        DWORD mode = 0;
+        return {h, GetConsoleMode(h, &mode) != FALSE};
+    }
+    static void Write(const Channel& c, const char16_t* text, std::size_t size) {
+        if (!c.handle || size == 0) return;
+        const auto* t = reinterpret_cast<const wchar_t*>(text);
+        DWORD written = 0;
+        if (c.console) {
+            WriteConsoleW(c.handle, t, static_cast<DWORD>(size), &written, nullptr);
+            return;
+        }
+        // Files and pipes get UTF-8, which PowerShell and most tools read without being told.
+        const int n = WideCharToMultiByte(CP_UTF8, 0, t, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
+        if (n <= 0) return;
+        std::vector<char> bytes(static_cast<std::size_t>(n));
+        WideCharToMultiByte(CP_UTF8, 0, t, static_cast<int>(size), bytes.data(), n, nullptr, nullptr);
+        WriteFile(c.handle, bytes.data(), static_cast<DWORD>(n), &written, nullptr);
+    }
+    Channel out_, err_;
+    UniqueHandleK console_;
+};
+
+// The hidden window the instance answers to: /list's text, and that /run's window is hidden.
+class ReplyWindow : public ui::win32::BaseWindow {
+public:
+    explicit ReplyWindow(HWND instance) : instance_(instance) {
+        Register(W(Text(kReplyWindowClass)));
+        Create(W(Text(kReplyWindowClass)), L"", 0, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr);
+        // Run from an elevated prompt, the command still hears an Oxmere with the user's
+        // ordinary rights; these two are all the window takes, and it checks both.
+        ChangeWindowMessageFilterEx(hwnd_, WM_COPYDATA, MSGFLT_ALLOW, nullptr);
+        ChangeWindowMessageFilterEx(hwnd_, kRunDoneMessage, MSGFLT_ALLOW, nullptr);
+    }
+    std::optional<Text> text;
+    bool runDone = false;
+
+protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == WM_COPYDATA) {
+            const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+            if (reinterpret_cast<HWND>(wp) != instance_ || !data || data->dwData != kReplyRecordTag) return 0;
+            text = DecodeReply(static_cast<const std::uint8_t*>(data->lpData), data->cbData);
+            return text ? 1 : 0;
+        }
+        if (msg == kRunDoneMessage) {
+            // The hide may still be on its way to the window's thread (a posted show command).
+            if (IsWindow(oxm::win32::ToHwnd(static_cast<WinHandle>(lp)))) runDone = true;
+            return 0;
+        }
+        return BaseWindow::HandleMessage(msg, wp, lp);
+    }
+
+private:
+    HWND instance_;
+};
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+// The instance's exit code for the command, or nothing when no instance took it.
+std::optional<int> Send(HWND instance, const Command& command, UINT timeoutMs) {
+    const std::vector<std::uint8_t> record = EncodeCommand(command);
+    COPYDATASTRUCT data{kCommandRecordTag, static_cast<DWORD>(record.size()), const_cast<std::uint8_t*>(record.data())};
+    // Messages waiting for us are taken first, so the instance never finds this thread hung
+    // when it answers.
+    Pump();
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(instance, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, timeoutMs,
+                             &result))
+        return std::nullopt;
+    return ExitCodeOfAnswer(result);
+}
+
+bool InstanceRuns(const Text& mutexName) {
+    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, W(mutexName));
+    if (!mutex) return false;
+    CloseHandle(mutex);
+    return true;
+}
+
+// The main window of the instance, once it takes commands.
+HWND AnsweringInstance() {
+    HWND w = FindWindowW(L"TFrmOxmereMain", nullptr);
+    Command ping;
+    ping.verb = Verb::Ping;
+    return w && Send(w, ping, kPingTimeoutMs) ? w : nullptr;
+}
+
+void StartInstance(const Text& programPath) {
+    Text commandLine = FillIn(u"\"%s\" /startMin", programPath);
+    const Text folder = programPath.substr(0, programPath.find_last_of(u'\\') + 1);
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    // Its own folder as its current one, so it holds none of the user's folders open; no
+    // handles inherited, so a pipe we write to ends when we do.
+    if (!CreateProcessW(W(programPath), reinterpret_cast<wchar_t*>(commandLine.data()), nullptr, nullptr, FALSE, 0,
+                        nullptr, folder.empty() ? nullptr : W(folder), &si, &pi))
+        return;
+    WaitForInputIdle(pi.hProcess, kStartWaitMs);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+}
+
+// The running instance's main window, once it answers; a new instance is started when none
+// runs (and the command is worth one).
+HWND ReachInstance(const Text& programPath, const Text& mutexName, bool mayStart) {
+    const ULONGLONG until = GetTickCount64() + kStartWaitMs;
+    if (InstanceRuns(mutexName)) {
+        if (HWND w = AnsweringInstance()) return w;
+    } else {
+        if (!mayStart) return nullptr;
+        StartInstance(programPath);
+    }
+    // Starting up: the mutex comes first, the main window a little later.
+    do {
+        if (HWND w = AnsweringInstance()) return w;
+        Sleep(kPollMs);
+    } while (GetTickCount64() < until);
+    return nullptr;
+}
+
+// The system's text for the error, with its line end.
+Text SystemMessage(DWORD error) {
+    wchar_t* buffer = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    Text text = n ? FromW(buffer, n) : Text(u"unknown error.\r\n");
+    LocalFree(buffer);
+    return text;
+}
+
+int RunProgram(const Output& out, const ParsedCommandLine& parsed, HWND instance) {
+    ReplyWindow reply(instance);
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    Text commandLine = parsed.runCommandLine;
+    // Started suspended, so its first window cannot come before the instance watches for it.
+    if (!CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(commandLine.data()), nullptr, nullptr, FALSE,
+                        CREATE_SUSPENDED, nullptr, nullptr, &si, &pi)) {
+        out.Err(FillIn(u"Cannot start %s: ", parsed.runProgram) + SystemMessage(GetLastError()));
+        return kExitNothing;
+    }
+    Command command = parsed.command;
+    command.processId = pi.dwProcessId;
+    command.replyWindow = FromHwnd(reply.Hwnd());
+    const std::optional<int> taken = Send(instance, command, kCommandTimeoutMs);
+    ResumeThread(pi.hThread);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    if (!taken) {
+        out.Err(FillIn(u"%s was started, but Oxmere did not answer to hide it.\r\n", parsed.runProgram));
+        return kExitNoInstance;
+    }
+    const ULONGLONG until = GetTickCount64() + kRunWaitMs;
+    while (!reply.runDone) {
+        const ULONGLONG now = GetTickCount64();
+        if (now >= until) break;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(until - now, 500)),
+                                  QS_ALLINPUT);
+        Pump();
+        if (!IsWindow(instance)) {
+            out.Err(FillIn(u"Oxmere ended before a window of %s appeared.\r\n", parsed.runProgram));
+            return kExitNoInstance;
+        }
+    }
+    if (reply.runDone) return kExitDone;
+    out.Err(FillIn(u"No window of %s appeared within 30 seconds.\r\n", parsed.runProgram));
+    return kExitNothing;
+}
+
+int Carry(const Output& out, const ParsedCommandLine& parsed, const Text& programPath, const Text& mutexName) {
+    const Verb verb = parsed.command.verb;
+    // Starting Oxmere only to end it would do nothing but rewrite its start-up entry.
+    HWND instance = ReachInstance(programPath, mutexName, verb != Verb::Exit);
+    if (!instance) {
+        out.Err(verb == Verb::Exit ? u"Oxmere is not running.\r\n" : u"Oxmere could not be reached.\r\n");
+        return kExitNoInstance;
+    }
+    if (verb == Verb::Run) return RunProgram(out, parsed, instance);
+
+    ReplyWindow reply(instance);
+    Command command = parsed.command;
+    if (verb == Verb::List) command.replyWindow = FromHwnd(reply.Hwnd());
+    const std::optional<int> code = Send(instance, command, kCommandTimeoutMs);
+    if (!code || (verb == Verb::List && !reply.text)) {
+        out.Err(u"Oxmere did not answer.\r\n");
+        return kExitNoInstance;
+    }
+    if (reply.text) out.Out(*reply.text);
+    if (*code == kExitNothing)
+        out.Err(verb == Verb::Show      ? u"No window hidden by Oxmere matched.\r\n"
+                : verb == Verb::ShowAll ? u"No window is hidden.\r\n"
+                                        : u"No window matched.\r\n");
+    return *code;
+}
+}  // namespace
+
+int RunCommand(const ParsedCommandLine& parsed, const Text& programPath, const Text& mutexName) {
+    const Output out;
+    if (parsed.kind == ParsedCommandLine::Kind::Bad || parsed.command.verb == Verb::Help) {
+        const bool bad = parsed.kind == ParsedCommandLine::Kind::Bad;
+        Text text = UsageText();
+        if (bad) text.insert(0, parsed.error + u"\r\n");
+        if (!out.Any())
+            MessageBoxW(nullptr, W(text), L"Oxmere", MB_OK | (bad ? MB_ICONWARNING : MB_ICONINFORMATION));
+        else if (bad)
+            out.Err(text);
+        else
+            out.Out(text);
+        return bad ? kExitBadCommandLine : kExitDone;
+    }
+    try {
+        return Carry(out, parsed, programPath, mutexName);
+    } catch (...) {
+        out.Err(u"Oxmere could not be reached.\r\n");
+        return kExitNoInstance;
+    }
+}
+
+}  // namespace oxm::remote::win32

@@ -1,0 +1,283 @@
+// Oxmere driven from the command line as a script drives it: commands run as their own
+// processes with standard output and error piped, their exit codes, and a hostile program's
+// WM_COPYDATA.
+#include "e2e/E2ETest.h"
+
+#include <tlhelp32.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace e2e {
+namespace {
+
+struct CommandResult {
+    std::optional<DWORD> code;
+    std::string out, err;
+};
+
+std::string ReadAll(HANDLE pipe) {
+    std::string text;
+    DWORD available = 0;
+    while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+        std::string chunk(available, '\0');
+        DWORD read = 0;
+        if (!ReadFile(pipe, chunk.data(), available, &read, nullptr) || read == 0) break;
+        text.append(chunk, 0, read);
+    }
+    return text;
+}
+
+// Runs Oxmere.exe with the arguments, its standard output and error each into a pipe of its own
+// (large enough that it never waits on us), and waits for it to end.
+CommandResult RunOxmere(const std::wstring& args, DWORD timeoutMs = 60000) {
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
+    CreatePipe(&outRead, &outWrite, &inherit, 1 << 20);
+    CreatePipe(&errRead, &errWrite, &inherit, 1 << 20);
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = nullptr;
+    si.hStdOutput = outWrite;
+    si.hStdError = errWrite;
+    PROCESS_INFORMATION pi{};
+    std::wstring cmd = L"\"" + OxmerePath() + L"\" " + args;
+    CommandResult r;
+    if (CreateProcessW(OxmerePath().c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        CloseHandle(pi.hThread);
+        r.code = WaitExit(pi.hProcess, timeoutMs);
+        if (!r.code) TerminateProcess(pi.hProcess, 99);
+        CloseHandle(pi.hProcess);
+    }
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    r.out = ReadAll(outRead);
+    r.err = ReadAll(errRead);
+    CloseHandle(outRead);
+    CloseHandle(errRead);
+    return r;
+}
+
+std::string Narrow(const std::wstring& w) {
+    std::string s;
+    for (wchar_t c : w) s.push_back(c < 128 ? static_cast<char>(c) : '?');
+    return s;
+}
+
+std::string Hex8(HWND w) {
+    char buf[16];
+    wsprintfA(buf, "%08X", static_cast<unsigned>(reinterpret_cast<UINT_PTR>(w)));
+    return buf;
+}
+
+// The record a command process sends, laid out by hand as the format is written down: version,
+// verb, flags, reply window, process id, program length, title length, then the texts.
+std::vector<std::uint8_t> Record(std::uint32_t version, std::uint32_t verb, std::uint32_t flags, std::uint32_t reply,
+                                 std::uint32_t pid, const std::wstring& program, const std::wstring& title) {
+    std::vector<std::uint8_t> b;
+    auto put = [&b](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    put(version);
+    put(verb);
+    put(flags);
+    put(reply);
+    put(pid);
+    put(static_cast<std::uint32_t>(program.size()));
+    put(static_cast<std::uint32_t>(title.size()));
+    for (const std::wstring* t : {&program, &title})
+        for (wchar_t c : *t) {
+            b.push_back(static_cast<std::uint8_t>(c & 0xFF));
+            b.push_back(static_cast<std::uint8_t>(c >> 8));
+        }
+    return b;
+}
+
+constexpr ULONG_PTR kCommandTag = 0x434D584F;  // "OXMC"
+constexpr std::uint32_t kVerbHide = 1, kVerbList = 6, kVerbPing = 9;
+
+std::optional<DWORD_PTR> SendRecord(HWND to, ULONG_PTR tag, const void* data, DWORD size, HWND from = nullptr) {
+    COPYDATASTRUCT cds{tag, size, const_cast<void*>(data)};
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(to, WM_COPYDATA, reinterpret_cast<WPARAM>(from), reinterpret_cast<LPARAM>(&cds),
+                             SMTO_ABORTIFHUNG, kLongWaitMs, &answer))
+        return std::nullopt;
+    return answer;
+}
+
+class CommandLine : public E2E {
+protected:
+    HWND StartNotepad() {
+        notepad_ = Launch(L"C:\\windows\\notepad.exe", L"");
+        if (!notepad_.process) return nullptr;
+        HWND window = nullptr;
+        WaitFor([&] {
+            window = FirstTopWindow(notepad_.pid, L"Notepad");
+            return window && IsWindowVisible(window);
+        }, kStartWaitMs);
+        return window;
+    }
+    void TearDown() override {
+        if (notepad_.process) {
+            TerminateProcess(notepad_.process, 1);
+            WaitExit(notepad_.process);
+            CloseHandle(notepad_.process);
+        }
+        // A Notepad that /run started is not ours by handle.
+        for (HWND w = FindWindowW(L"Notepad", nullptr); w; w = FindWindowW(L"Notepad", nullptr)) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+            if (!p) break;
+            TerminateProcess(p, 1);
+            WaitExit(p);
+            CloseHandle(p);
+        }
+        E2E::TearDown();
+    }
+    bool HiddenByOxmere(HWND w) const {
+        return !IsWindowVisible(w) &&
+               reinterpret_cast<DWORD_PTR>(GetPropW(w, L"Oxmere.HiddenBy.Process")) == app.Pid();
+    }
+    std::string Line(char state, HWND w) {
+        return std::string(1, state) + "\t" + Hex8(w) + "\tnotepad.exe\t" + Narrow(WindowText(w)) + "\r\n";
+    }
+    Launched notepad_;
+};
+
+TEST_F(CommandLine, HideListShowTrayAndExitFromOutside) {
+    StartOxmere(L"/startMin", Oxmere::Until::TrayIcon);
+    HWND notepad = StartNotepad();
+    ASSERT_NE(notepad, nullptr);
+    const UINT id = static_cast<UINT>(reinterpret_cast<UINT_PTR>(notepad));
+
+    CommandResult r = RunOxmere(L"/hide /program:notepad.exe");
+    EXPECT_EQ(r.code, 0u) << r.err;
+    EXPECT_TRUE(WaitFor([&] { return HiddenByOxmere(notepad); }));
+
+    r = RunOxmere(L"/LIST");
+    EXPECT_EQ(r.code, 0u) << r.err;
+    EXPECT_NE(r.out.find(Line('H', notepad)), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(Line('V', notepad)), std::string::npos) << r.out;
+
+    r = RunOxmere(L"/show /title:notepad");
+    EXPECT_EQ(r.code, 0u) << r.err;
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(notepad) != FALSE; }));
+    r = RunOxmere(L"/list");
+    EXPECT_NE(r.out.find(Line('V', notepad)), std::string::npos) << r.out;
+
+    r = RunOxmere(L"/tray \"/program:C:\\Some Folder\\NOTEPAD.EXE\"");
+    EXPECT_EQ(r.code, 0u) << r.err;
+    EXPECT_TRUE(WaitFor([&] { return HiddenByOxmere(notepad) && NotifyIconExists(app.Main(), id); }));
+    r = RunOxmere(L"/show /program:notepad.exe /title:Notepad");
+    EXPECT_EQ(r.code, 0u) << r.err;
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(notepad) && !NotifyIconExists(app.Main(), id); }));
+
+    r = RunOxmere(L"/hide /program:nothing-like-it.exe");
+    EXPECT_EQ(r.code, 1u);
+    EXPECT_NE(r.err.find("No window matched."), std::string::npos) << r.err;
+    r = RunOxmere(L"/show /title:notepad");  // visible: not Oxmere's to show
+    EXPECT_EQ(r.code, 1u);
+    r = RunOxmere(L"/hide /program:notepad.exe /colour:red");
+    EXPECT_EQ(r.code, 2u);
+    EXPECT_NE(r.err.find("Unknown option \"/colour:red\"."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Usage:"), std::string::npos) << r.err;
+    EXPECT_TRUE(IsWindowVisible(notepad));
+
+    r = RunOxmere(L"/exit");
+    EXPECT_EQ(r.code, 0u) << r.err;
+    EXPECT_EQ(app.WaitExit(), 0u);
+}
+
+TEST_F(CommandLine, RunTrayWithNoInstanceStartsOxmereAndNotepadHiddenToItsIcon) {
+    ASSERT_EQ(FindWindowW(L"TFrmOxmereMain", nullptr), nullptr);
+    const CommandResult r = RunOxmere(L"/run /tray notepad.exe");
+    EXPECT_EQ(r.code, 0u) << r.err;
+    HWND main = FindWindowW(L"TFrmOxmereMain", nullptr);
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(IsWindowVisible(main));  // started as /startMin starts it
+    HWND notepad = FindWindowW(L"Notepad", nullptr);
+    ASSERT_NE(notepad, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(notepad); }));
+    EXPECT_TRUE(NotifyIconExists(main, static_cast<UINT>(reinterpret_cast<UINT_PTR>(notepad))));
+    // Its first window was taken, and then the watch ended: shown again, it stays.
+    PostMessageW(main, kWindowTrayIcon, reinterpret_cast<WPARAM>(notepad), WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(notepad) != FALSE; }));
+    EXPECT_FALSE(WaitFor([&] { return !IsWindowVisible(notepad); }, 2500));
+}
+
+TEST_F(CommandLine, WithoutAnInstanceBadLinesHelpAndExitStartNone) {
+    CommandResult r = RunOxmere(L"/hide");
+    EXPECT_EQ(r.code, 2u);
+    EXPECT_NE(r.err.find("/hide needs /program:NAME, /title:TEXT or both."), std::string::npos) << r.err;
+    r = RunOxmere(L"/?");
+    EXPECT_EQ(r.code, 0u);
+    EXPECT_EQ(r.out.rfind("Usage: Oxmere.exe", 0), 0u) << r.out;
+    EXPECT_TRUE(r.err.empty());
+    r = RunOxmere(L"/exit");
+    EXPECT_EQ(r.code, 3u);
+    EXPECT_NE(r.err.find("Oxmere is not running."), std::string::npos) << r.err;
+    EXPECT_EQ(FindWindowW(L"TFrmOxmereMain", nullptr), nullptr);
+    r = RunOxmere(L"/run C:\\no\\such\\program.exe");
+    EXPECT_EQ(r.code, 1u);
+    EXPECT_NE(r.err.find("Cannot start C:\\no\\such\\program.exe: "), std::string::npos) << r.err;
+}
+
+TEST_F(CommandLine, GarbageRecordsLeaveOxmereAnsweringAndUnchanged) {
+    StartOxmere(L"/startMin", Oxmere::Until::TrayIcon);
+    HWND notepad = StartNotepad();
+    ASSERT_NE(notepad, nullptr);
+    TestWindow stranger(L"Not a reply window");
+    const std::string before = RunOxmere(L"/list").out;
+    ASSERT_NE(before.find(Line('V', notepad)), std::string::npos) << before;
+
+    // The well-formed record, laid out by hand, is taken: the format is what is written down.
+    const auto ping = Record(1, kVerbPing, 0, 0, 0, L"", L"");
+    EXPECT_EQ(SendRecord(app.Main(), kCommandTag, ping.data(), static_cast<DWORD>(ping.size())), 0x4F580000u);
+
+    const auto hide = Record(1, kVerbHide, 0, 0, 0, L"notepad.exe", L"");
+    std::vector<std::vector<std::uint8_t>> garbage = {
+        {},
+        {1, 0, 0},
+        std::vector<std::uint8_t>(hide.begin(), hide.end() - 1),
+        Record(2, kVerbHide, 0, 0, 0, L"notepad.exe", L""),
+        Record(1, 77, 0, 0, 0, L"notepad.exe", L""),
+        Record(1, kVerbHide, 1, 0, 0, L"notepad.exe", L""),
+        Record(1, kVerbHide, 0, 0, 1234, L"notepad.exe", L""),
+        Record(1, kVerbHide, 0, 0, 0, std::wstring(L"notepad.exe\0", 12), L""),
+        // Lengths that promise more than is there, and more than any title holds.
+        [&] {
+            auto b = hide;
+            b[20] = 0xFF, b[21] = 0xFF, b[22] = 0xFF, b[23] = 0xFF;
+            return b;
+        }(),
+        Record(1, kVerbHide, 0, 0, 0, std::wstring(5000, L'a'), L""),
+        // /list answered to a window that is not a command process's.
+        Record(1, kVerbList, 0, static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(stranger.Hwnd())), 0, L"", L""),
+    };
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 40; ++i) {
+        std::vector<std::uint8_t> noise(static_cast<std::size_t>(i * 7 % 97));
+        for (auto& byte : noise) byte = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+        if (noise.size() >= 8) noise[0] = 1, noise[1] = noise[2] = noise[3] = 0;
+        garbage.push_back(noise);
+    }
+    for (const auto& g : garbage) {
+        const std::optional<DWORD_PTR> answer = SendRecord(app.Main(), kCommandTag, g.data(), static_cast<DWORD>(g.size()));
+        EXPECT_EQ(answer, 0u) << "record of " << g.size() << " bytes";
+    }
+    // The right bytes under another tag, and nothing at all.
+    EXPECT_EQ(SendRecord(app.Main(), 0x12345678, hide.data(), static_cast<DWORD>(hide.size())), 0u);
+    EXPECT_EQ(SendRecord(app.Main(), kCommandTag, nullptr, 0), 0u);
+
+    EXPECT_TRUE(Responds(app.Main()));
+    EXPECT_TRUE(IsWindowVisible(notepad));
+    EXPECT_EQ(RunOxmere(L"/list").out, before);
+}
+
+}  // namespace
+}  // namespace e2e
