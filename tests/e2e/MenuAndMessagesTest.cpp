@@ -1,6 +1,8 @@
 // The program's menu and its message handling as a user, the session and a hostile program
 // meet them: focus after the menu, stacked menus, held keys, a quit during a menu or before an
 // error box, and posted messages that carry pointers.
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,25 +45,65 @@ TEST_F(E2E, MenuKeyPressedAgainOrHeldOpensOneMenu) {
     EXPECT_EQ(OpenMenus(app.Pid()), 0) << "no menu was waiting behind it";
 }
 
-TEST_F(E2E, HeldHideKeyHidesOneWindow) {
+// Held down, each key repeats for 1.5 s: one window is hidden, not the next ones that come to
+// the front as each goes.
+TEST_F(E2E, HeldHideKeysHideOneWindowEach) {
     StartOxmere(L"/startMin", Oxmere::Until::TrayIcon);
-    TestWindow behind(L"E2E behind");
-    TestWindow front(L"E2E front");
-    ASSERT_TRUE(BringToForeground(front.Hwnd()));
-    // The key held down: the keyboard repeats the press before it is let go.
-    INPUT in[4] = {};
-    for (INPUT& i : in) {
-        i.type = INPUT_KEYBOARD;
-        i.ki.wVk = VK_F4;
+    for (WORD vk : {VK_F4, VK_F3}) {
+        std::vector<std::unique_ptr<TestWindow>> windows;
+        for (int i = 0; i < 5; ++i)
+            windows.push_back(std::make_unique<TestWindow>(L"E2E held key " + std::to_wstring(i), 100 + 20 * i, 100 + 20 * i));
+        ASSERT_TRUE(BringToForeground(windows.back()->Hwnd()));
+        PressKey(vk, 1500);
+        ASSERT_TRUE(WaitFor([&] { return !windows.back()->Visible(); })) << "key " << vk;
+        ASSERT_TRUE(Responds(app.Main()));
+        WaitFor([] { return false; }, 300);
+        int hidden = 0;
+        for (auto& w : windows) hidden += w->Visible() ? 0 : 1;
+        EXPECT_EQ(hidden, 1) << "key " << vk;
     }
-    in[3].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(1, &in[0], sizeof(INPUT));
-    ASSERT_TRUE(WaitFor([&] { return !front.Visible(); }));
-    BringToForeground(behind.Hwnd());
-    SendInput(3, &in[1], sizeof(INPUT));
-    ASSERT_TRUE(Responds(app.Main()));
-    WaitFor([] { return false; }, 300);
-    EXPECT_TRUE(behind.Visible()) << "a repeat of the held key hid another window";
+}
+
+// Esc then F2 at once: the menu's loop takes the posted hotkey before the Esc that closes it.
+// The press came after the close, and opens the menu again; round after round.
+TEST_F(E2E, MenuKeyRightAfterEscOpensTheMenuEveryTime) {
+    StartOxmere(L"/startMin", Oxmere::Until::TrayIcon);
+    TestWindow user(L"E2E user's window");
+    INPUT in[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        in[i].type = INPUT_KEYBOARD;
+        in[i].ki.wVk = i < 2 ? VK_ESCAPE : VK_F2;
+        in[i].ki.dwFlags = i % 2 ? KEYEVENTF_KEYUP : 0;
+    }
+    // Each round's menu lists a window the one before did not: shown without taking the
+    // foreground, which would close the menu.
+    std::vector<std::unique_ptr<TestWindow>> markers;
+    for (int round = 0; round < 12; ++round) {
+        markers.push_back(std::make_unique<TestWindow>(L"E2E round " + std::to_wstring(round)));
+        ShowWindow(markers.back()->Hwnd(), SW_HIDE);
+    }
+    ASSERT_TRUE(BringToForeground(user.Hwnd()));
+    PressKey(VK_F2);
+    ASSERT_TRUE(WaitFor([&] { return FindPopupMenu(app.Pid()) != nullptr; }));
+    for (int round = 0; round < 12; ++round) {
+        const std::wstring title = L"E2E round " + std::to_wstring(round);
+        ShowWindow(markers[round]->Hwnd(), SW_SHOWNOACTIVATE);
+        ASSERT_TRUE(Responds(app.Main()));
+        if (round % 2) {
+            SendInput(4, in, sizeof(INPUT));
+        } else {
+            PressKey(VK_ESCAPE);
+            PressKey(VK_F2);
+        }
+        const bool opened = WaitFor([&] {
+            HWND menu = FindPopupMenu(app.Pid());
+            auto items = menu ? ReadMenuItems(menu) : std::nullopt;
+            return items && std::find(items->begin(), items->end(), title) != items->end();
+        }, 3000);
+        ASSERT_TRUE(opened) << "round " << round << ": no menu after Esc, F2";
+        EXPECT_EQ(OpenMenus(app.Pid()), 1);
+    }
+    ASSERT_TRUE(CloseMenu(app));
 }
 
 TEST_F(E2E, SessionEndWhileTheMenuIsOpenEndsTheProgram) {

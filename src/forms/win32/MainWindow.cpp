@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "engine/WindowCatalogue.h"
 #include "engine/WindowTrayIcons.h"
@@ -24,6 +25,7 @@ constexpr int kClientHeight = 312;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 constexpr UINT_PTR kHeldKeyTimer = 1;
+constexpr UINT_PTR kPendingPressTimer = 2;
 constexpr UINT kHeldKeyPollMs = 30;
 
 }  // namespace
@@ -164,24 +166,52 @@ bool MainWindow::OnActivate(bool active) {
 }
 
 // A held key acts once. MOD_NOREPEAT says so where the system honours it; where it does not
-// (Wine), a press whose key has stayed down since it last acted is a repeat. The key is watched
-// only while it is held.
+// (Wine), every repeat is another WM_HOTKEY, and the key reads as down at each: a press acts
+// only while its key has been seen released since the last one acted.
 void MainWindow::OnHotKey(LPARAM lp) {
     const UINT vk = HIWORD(lp);
     if (vk != 0 && vk == heldKey_) return;
-    if (vk != 0 && GetAsyncKeyState(static_cast<int>(vk)) < 0) {
+    if (form_.pmnuTray.Tracking()) {
+        // The menu's loop takes posted messages before input, so this press may have come
+        // after a key or click still queued that closes the menu. It waits until that input
+        // has been taken (timers come after input) and acts if the menu is gone by then.
+        pendingPress_ = lp;
+        SetTimer(hwnd_, kPendingPressTimer, USER_TIMER_MINIMUM, nullptr);
+        return;
+    }
+    ActOnHotKey(lp);
+}
+
+void MainWindow::ActOnHotKey(LPARAM lp) {
+    if (const UINT vk = HIWORD(lp); vk != 0) {
+        // Watched from the press on, whatever the key reads now: a press handled late reads as
+        // released already, and Wine's first read of a thread's key state is no key at all.
         heldKey_ = vk;
+        releasedReads_ = 0;
+        GetAsyncKeyState(static_cast<int>(vk));
         SetTimer(hwnd_, kHeldKeyTimer, kHeldKeyPollMs, nullptr);
     }
     // Only the combination's own modifiers take part in matching it.
     form_.WMHotKey(static_cast<std::int64_t>(lp & ~static_cast<LPARAM>(MOD_NOREPEAT)));
 }
 
+// Released once it reads up twice in a row: one read that is wrong must not let the repeats in.
 void MainWindow::OnHeldKeyTimer() {
-    if (GetAsyncKeyState(static_cast<int>(heldKey_)) >= 0) {
-        heldKey_ = 0;
-        KillTimer(hwnd_, kHeldKeyTimer);
+    if (heldKey_ != 0) {
+        if (GetAsyncKeyState(static_cast<int>(heldKey_)) < 0) {
+            releasedReads_ = 0;
+            return;
+        }
+        if (++releasedReads_ < 2) return;
     }
+    heldKey_ = 0;
+    KillTimer(hwnd_, kHeldKeyTimer);
+}
+
+void MainWindow::OnPendingPressTimer() {
+    KillTimer(hwnd_, kPendingPressTimer);
+    const LPARAM lp = std::exchange(pendingPress_, 0);
+    if (lp != 0 && !form_.pmnuTray.Tracking()) ActOnHotKey(lp);
 }
 
 void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
@@ -230,9 +260,15 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             OnHotKey(lp);
             return 0;
         case WM_TIMER:
-            if (wp != kHeldKeyTimer) break;
-            OnHeldKeyTimer();
-            return 0;
+            if (wp == kHeldKeyTimer) {
+                OnHeldKeyTimer();
+                return 0;
+            }
+            if (wp == kPendingPressTimer) {
+                OnPendingPressTimer();
+                return 0;
+            }
+            break;
         case WM_DPICHANGED:
             OnDpiChanged(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
             return 0;
