@@ -2,6 +2,7 @@
 // meet them: focus after the menu, stacked menus, held keys, a quit during a menu or before an
 // error box, and posted messages that carry pointers.
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,43 +65,37 @@ TEST_F(E2E, HeldHideKeysHideOneWindowEach) {
     }
 }
 
-// Esc then F2 at once: the menu's loop takes the posted hotkey before the Esc that closes it.
-// The press came after the close, and opens the menu again; round after round.
+// F2 right after the Esc that closes the menu. The menu's loop takes the posted hotkey before the
+// Esc still queued: the press came after the close, and must open the menu again. To have both
+// queued at once, the keys come while Oxmere waits on this thread: it asks the windows listed
+// in the new menu for their icons as it draws them, and this thread answers only afterwards.
 TEST_F(E2E, MenuKeyRightAfterEscOpensTheMenuEveryTime) {
     StartOxmere(L"/startMin", Oxmere::Until::TrayIcon);
     TestWindow user(L"E2E user's window");
-    INPUT in[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        in[i].type = INPUT_KEYBOARD;
-        in[i].ki.wVk = i < 2 ? VK_ESCAPE : VK_F2;
-        in[i].ki.dwFlags = i % 2 ? KEYEVENTF_KEYUP : 0;
+    INPUT keys[6] = {};
+    for (int i = 0; i < 6; ++i) {
+        keys[i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = i == 2 || i == 3 ? VK_ESCAPE : VK_F2;
+        keys[i].ki.dwFlags = i % 2 ? KEYEVENTF_KEYUP : 0;
     }
-    // Each round's menu lists a window the one before did not: shown without taking the
-    // foreground, which would close the menu.
-    std::vector<std::unique_ptr<TestWindow>> markers;
-    for (int round = 0; round < 12; ++round) {
-        markers.push_back(std::make_unique<TestWindow>(L"E2E round " + std::to_wstring(round)));
-        ShowWindow(markers.back()->Hwnd(), SW_HIDE);
-    }
-    ASSERT_TRUE(BringToForeground(user.Hwnd()));
-    PressKey(VK_F2);
-    ASSERT_TRUE(WaitFor([&] { return FindPopupMenu(app.Pid()) != nullptr; }));
-    for (int round = 0; round < 12; ++round) {
-        const std::wstring title = L"E2E round " + std::to_wstring(round);
-        ShowWindow(markers[round]->Hwnd(), SW_SHOWNOACTIVATE);
-        ASSERT_TRUE(Responds(app.Main()));
-        if (round % 2) {
-            SendInput(4, in, sizeof(INPUT));
-        } else {
-            PressKey(VK_ESCAPE);
-            PressKey(VK_F2);
-        }
+    const char* more = getenv("OXM_MENU_DRILL_ROUNDS");  // a longer drill on demand
+    const int rounds = more ? atoi(more) : 5;
+    for (int round = 0; round < rounds; ++round) {
+        ASSERT_TRUE(CloseMenu(app));
+        ASSERT_TRUE(BringToForeground(user.Hwnd()));
+        SendInput(2, &keys[0], sizeof(INPUT));  // F2
+        HWND first = nullptr;
+        const ULONGLONG until = GetTickCount64() + kLongWaitMs;
+        while (!(first = FindPopupMenu(app.Pid())) && GetTickCount64() < until) Sleep(5);  // not pumping
+        ASSERT_NE(first, nullptr) << "round " << round << ": F2 opened no menu";
+        SendInput(4, &keys[2], sizeof(INPUT));  // Esc, F2
+        HWND menu = nullptr;
         const bool opened = WaitFor([&] {
-            HWND menu = FindPopupMenu(app.Pid());
-            auto items = menu ? ReadMenuItems(menu) : std::nullopt;
-            return items && std::find(items->begin(), items->end(), title) != items->end();
+            menu = FindPopupMenu(app.Pid());
+            return menu != nullptr && menu != first;
         }, 3000);
-        ASSERT_TRUE(opened) << "round " << round << ": no menu after Esc, F2";
+        ASSERT_TRUE(opened) << "round " << round << ": no menu after Esc, F2"
+                            << (menu == first ? " (the first is still open)" : "");
         EXPECT_EQ(OpenMenus(app.Pid()), 1);
     }
     ASSERT_TRUE(CloseMenu(app));

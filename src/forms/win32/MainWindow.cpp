@@ -53,6 +53,7 @@ MainWindow::MainWindow(TFrmOxmereMain& form, ui::win32::Win32Application& app) :
 }
 
 MainWindow::~MainWindow() {
+    if (watching_ == this) watching_ = nullptr;
     app_.UnbindTrayIcon();
     form_.Peer = nullptr;
     form_.imglistWindowsIcon.Peer = nullptr;
@@ -166,8 +167,8 @@ bool MainWindow::OnActivate(bool active) {
 }
 
 // A held key acts once. MOD_NOREPEAT says so where the system honours it; where it does not
-// (Wine), every repeat is another WM_HOTKEY, and the key reads as down at each: a press acts
-// only while its key has been seen released since the last one acted.
+// (Wine), every repeat is another WM_HOTKEY: a press acts only when its key has been seen
+// released since the last press acted.
 void MainWindow::OnHotKey(LPARAM lp) {
     const UINT vk = HIWORD(lp);
     if (vk != 0 && vk == heldKey_) return;
@@ -182,30 +183,53 @@ void MainWindow::OnHotKey(LPARAM lp) {
     ActOnHotKey(lp);
 }
 
+MainWindow* MainWindow::watching_ = nullptr;
+
+// Sees the held key's release wherever the keyboard sends it. Wine's key state is no witness:
+// it reads the key as up whenever the focus moves, which hiding a window does, while the
+// repeats go on.
+LRESULT CALLBACK MainWindow::WatchRelease(int code, WPARAM wp, LPARAM lp) {
+    if (code == HC_ACTION && watching_ && (wp == WM_KEYUP || wp == WM_SYSKEYUP) &&
+        reinterpret_cast<const KBDLLHOOKSTRUCT*>(lp)->vkCode == watching_->heldKey_)
+        watching_->heldKey_ = 0;  // the timer takes the hook away
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
 void MainWindow::ActOnHotKey(LPARAM lp) {
     if (const UINT vk = HIWORD(lp); vk != 0) {
-        // Watched from the press on, whatever the key reads now: a press handled late reads as
-        // released already, and Wine's first read of a thread's key state is no key at all.
-        heldKey_ = vk;
-        releasedReads_ = 0;
+        // Read once to no purpose: Wine answers a thread's first read with no key down. A
+        // press handled after its key was let go is not watched at all.
         GetAsyncKeyState(static_cast<int>(vk));
-        SetTimer(hwnd_, kHeldKeyTimer, kHeldKeyPollMs, nullptr);
+        if (GetAsyncKeyState(static_cast<int>(vk)) < 0) {
+            heldKey_ = vk;
+            upSince_ = 0;
+            watching_ = this;
+            if (!releaseHook_)
+                releaseHook_.reset(SetWindowsHookExW(WH_KEYBOARD_LL, WatchRelease, GetModuleHandleW(nullptr), 0));
+            SetTimer(hwnd_, kHeldKeyTimer, kHeldKeyPollMs, nullptr);
+        }
     }
     // Only the combination's own modifiers take part in matching it.
     form_.WMHotKey(static_cast<std::int64_t>(lp & ~static_cast<LPARAM>(MOD_NOREPEAT)));
 }
 
-// Released once it reads up twice in a row: one read that is wrong must not let the repeats in.
+// Takes the hook away once the key is released. Should the release never come (no hook, or
+// the system took it away), a key that has read as up for a whole second counts as released:
+// Wine's false readings last a fraction of that.
 void MainWindow::OnHeldKeyTimer() {
     if (heldKey_ != 0) {
         if (GetAsyncKeyState(static_cast<int>(heldKey_)) < 0) {
-            releasedReads_ = 0;
+            upSince_ = 0;
             return;
         }
-        if (++releasedReads_ < 2) return;
+        const ULONGLONG now = GetTickCount64();
+        if (upSince_ == 0) upSince_ = now;
+        if (now - upSince_ < (releaseHook_ ? 1000u : 2 * kHeldKeyPollMs)) return;
     }
     heldKey_ = 0;
     KillTimer(hwnd_, kHeldKeyTimer);
+    releaseHook_.reset();
+    if (watching_ == this) watching_ = nullptr;
 }
 
 void MainWindow::OnPendingPressTimer() {

@@ -65,7 +65,10 @@ private:
     HWND tooltip_ = nullptr;
     HWND lastFocus_ = nullptr;
     UINT heldKey_ = 0;  // a hotkey's key not yet seen released since it acted
-    int releasedReads_ = 0;
+    ULONGLONG upSince_ = 0;
+    UniqueHhook releaseHook_;  // while a key is held
+    static MainWindow* watching_;
+    static LRESULT CALLBACK WatchRelease(int code, WPARAM wp, LPARAM lp);
     LPARAM pendingPress_ = 0;  // a hotkey pressed while the menu was open
     // The hotkey editor that last had a key, the modifier presses held back from it and the
     // modifiers (bits: Shift, Ctrl, Alt) it was given.
