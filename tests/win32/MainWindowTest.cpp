@@ -660,6 +660,7 @@ TEST_F(MainWindowTest, RulesListFitsItsColumnsAndTakesEnterAndDelete) {
 
     // Enter on the list edits the selected rule, Delete removes it, as the loop hands them on.
     ASSERT_EQ(page.lvRules.Selected(), 1);
+    ShowPage(2);
     int edits = 0;
     page.EditRule = [&](HideRule&) { return ++edits, false; };
     SetFocus(list);

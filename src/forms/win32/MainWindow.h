@@ -73,7 +73,8 @@ private:
     // The hotkey editor that last had a key, the modifier presses held back from it and the
     // modifiers (bits: Shift, Ctrl, Alt) it was given.
     HWND modsEditor_ = nullptr;
-    std::vector<MSG> heldMods_;
+    MSG heldMods_[3]{};
+    int heldCount_ = 0;
     unsigned givenMods_ = 0;
     // Each control and its window; a few dozen, so a list serves both ways.
     std::vector<std::pair<ui::TControl*, HWND>> controls_;

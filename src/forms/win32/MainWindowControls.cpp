@@ -222,7 +222,7 @@ unsigned ModifierBit(WPARAM vk) {
 bool MainWindow::EditorKey(MSG& msg) {
     if (msg.hwnd != modsEditor_) {
         modsEditor_ = msg.hwnd;
-        heldMods_.clear();
+        heldCount_ = 0;
         givenMods_ = 0;
     }
     const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
@@ -232,12 +232,14 @@ bool MainWindow::EditorKey(MSG& msg) {
         DispatchMessageW(&m);
     };
     if (const unsigned bit = ModifierBit(msg.wParam); bit != 0 && (down || up)) {
-        const auto held = std::find_if(heldMods_.begin(), heldMods_.end(), [&](const MSG& m) { return m.wParam == msg.wParam; });
+        int held = 0;
+        while (held < heldCount_ && heldMods_[held].wParam != msg.wParam) ++held;
         if (down) {
             // Repeats of a held modifier change nothing.
-            if (held == heldMods_.end() && !(givenMods_ & bit)) heldMods_.push_back(msg);
-        } else if (held != heldMods_.end()) {
-            heldMods_.erase(held);  // pressed and let go alone: the editor never saw it
+            if (held == heldCount_ && !(givenMods_ & bit) && heldCount_ < 3) heldMods_[heldCount_++] = msg;
+        } else if (held < heldCount_) {
+            // Pressed and let go alone: the editor never saw it.
+            for (--heldCount_; held < heldCount_; ++held) heldMods_[held] = heldMods_[held + 1];
         } else if (givenMods_ & bit) {
             givenMods_ &= ~bit;
             give(msg);
@@ -245,15 +247,15 @@ bool MainWindow::EditorKey(MSG& msg) {
         return true;
     }
     if (down && msg.wParam == VK_TAB) {
-        heldMods_.clear();
+        heldCount_ = 0;
         return false;
     }
     if (down) {
-        for (MSG& m : heldMods_) {
-            givenMods_ |= ModifierBit(m.wParam);
-            give(m);
+        for (int i = 0; i < heldCount_; ++i) {
+            givenMods_ |= ModifierBit(heldMods_[i].wParam);
+            give(heldMods_[i]);
         }
-        heldMods_.clear();
+        heldCount_ = 0;
     }
     // The dialog manager would otherwise take Enter, Esc and letters typed with Alt for itself.
     const bool tab = msg.wParam == VK_TAB && (up || msg.message == WM_CHAR);
