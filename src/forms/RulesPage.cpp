@@ -5,6 +5,7 @@
 #include "engine/HidingEngine.h"
 #include "engine/WindowCatalogue.h"
 #include "engine/WindowTrayIcons.h"
+#include "ui/Application.h"
 
 namespace oxm {
 
@@ -18,6 +19,8 @@ void TRulesPage::Place(ui::TControl& page, std::vector<ui::TControl*>& controls)
     place(lvRules, 10, 66, 259, 102);
     lvRules.Columns = {{u"Program", 72}, {u"Title text", 60}, {u"Action", 104}};
     lvRules.OnDblClick = [this] { BtnEditRuleClick(); };
+    lvRules.OnSelectItem = [this] { SelectionChanged(); };
+    lvRules.OnDeleteKey = [this] { BtnRemoveRuleClick(); };
     place(BtnAddRule, 10, 174, 75, 23);
     BtnAddRule.SetCaption(u"Add...");
     BtnAddRule.OnClick = [this] { BtnAddRuleClick(); };
@@ -40,7 +43,11 @@ const char16_t* TRulesPage::ActionText(std::uint32_t action) {
 void TRulesPage::Load() {
     StoredHideRules stored = LoadHideRules();
     rules_ = std::move(stored.Rules);
-    if (!stored.Skipped.empty()) form_.StatusBar1.SetPanelText(RulesSkippedText(stored.Skipped));
+    readable_ = !stored.Unreadable;
+    if (!readable_)
+        form_.StatusBar1.SetPanelText(MsgRulesUnreadable);
+    else if (!stored.Skipped.empty())
+        form_.StatusBar1.SetPanelText(RulesSkippedText(stored.Skipped));
     ShowRows(rules_.empty() ? -1 : 0);
     Apply();
 }
@@ -49,6 +56,20 @@ void TRulesPage::ShowRows(int selected) {
     std::vector<std::vector<Text>> rows;
     for (const StoredHideRule& r : rules_) rows.push_back({r.Rule.Program, r.Rule.Title, ActionText(r.Rule.Action)});
     lvRules.SetRows(std::move(rows), selected);
+    SelectionChanged();
+}
+
+void TRulesPage::SelectionChanged() {
+    const bool selected = lvRules.Selected() >= 0;
+    BtnEditRule.SetEnabled(selected);
+    BtnRemoveRule.SetEnabled(selected);
+}
+
+bool TRulesPage::Saveable() {
+    if (readable_) return true;
+    ui::Application().MessageBox(MsgRulesNotSaved, u"Warnning",
+                                 ui::kMB_OK | ui::kMB_ICONWARNING | ui::kMB_TOPMOST);
+    return false;
 }
 
 void TRulesPage::Apply() {
@@ -60,7 +81,7 @@ void TRulesPage::Apply() {
 
 void TRulesPage::BtnAddRuleClick() {
     HideRule rule;
-    if (!EditRule || !EditRule(rule) || !IsValidHideRule(rule)) return;
+    if (!Saveable() || !EditRule || !EditRule(rule) || !IsValidHideRule(rule)) return;
     const Text key = AddHideRule(rule);
     rules_.push_back({key, rule});
     ShowRows(static_cast<int>(rules_.size()) - 1);
@@ -69,7 +90,7 @@ void TRulesPage::BtnAddRuleClick() {
 
 void TRulesPage::BtnEditRuleClick() {
     const int row = lvRules.Selected();
-    if (row < 0 || row >= static_cast<int>(rules_.size()) || !EditRule) return;
+    if (row < 0 || row >= static_cast<int>(rules_.size()) || !EditRule || !Saveable()) return;
     HideRule rule = rules_[static_cast<std::size_t>(row)].Rule;
     if (!EditRule(rule) || !IsValidHideRule(rule)) return;
     StoredHideRule& stored = rules_[static_cast<std::size_t>(row)];
@@ -82,7 +103,7 @@ void TRulesPage::BtnEditRuleClick() {
 
 void TRulesPage::BtnRemoveRuleClick() {
     const int row = lvRules.Selected();
-    if (row < 0 || row >= static_cast<int>(rules_.size())) return;
+    if (row < 0 || row >= static_cast<int>(rules_.size()) || !Saveable()) return;
     DeleteHideRule(rules_[static_cast<std::size_t>(row)].Key);
     rules_.erase(rules_.begin() + row);
     ShowRows(row < static_cast<int>(rules_.size()) ? row : static_cast<int>(rules_.size()) - 1);

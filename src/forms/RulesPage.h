@@ -52,9 +52,13 @@ public:
 
 private:
     void ShowRows(int selected);
+    void SelectionChanged();
     void Apply();
+    // False once the stored rules could not be read: nothing is written under them.
+    bool Saveable();
     TFrmOxmereMain& form_;
     std::vector<StoredHideRule> rules_;
+    bool readable_ = true;
 };
 
 }  // namespace oxm

@@ -45,6 +45,8 @@ public:
     // A key under HKEY_CURRENT_USER opened with KEY_ALL_ACCESS; with create, made when missing.
     // nullptr when it cannot be opened.
     virtual std::unique_ptr<IRegKey> OpenCurrentUser(const Text& path, bool create) = 0;
+    // Whether the key is there, whether or not it can be opened.
+    virtual bool KeyExists(const Text& path) = 0;
 };
 
 }  // namespace oxm

@@ -95,7 +95,10 @@ bool IsValidHideRule(const HideRule& rule) {
 StoredHideRules LoadHideRules() {
     StoredHideRules out;
     auto rules = Sys().registry->OpenCurrentUser(RulesPath(), /*create=*/false);
-    if (!rules) return out;
+    if (!rules) {
+        out.Unreadable = Sys().registry->KeyExists(RulesPath());
+        return out;
+    }
     std::vector<Text> names = rules->SubKeyNames();
     // A handful of names: an insertion sort is all it takes.
     for (std::size_t i = 1; i < names.size(); ++i)
@@ -116,12 +119,15 @@ StoredHideRules LoadHideRules() {
 }
 
 Text AddHideRule(const HideRule& rule) {
-    std::vector<Text> names;
-    if (auto rules = Sys().registry->OpenCurrentUser(RulesPath(), /*create=*/true))
-        names = rules->SubKeyNames();
+    // A number not listed may still be taken by a rule that could not be listed: never
+    // written over.
+    auto rules = Sys().registry->OpenCurrentUser(RulesPath(), /*create=*/true);
+    if (!rules) throw AppError(FormatMessageText(MsgRegSetDataFailed, RulesSubKey));
+    const std::vector<Text> names = rules->SubKeyNames();
     std::uint32_t n = 1;
     auto taken = [&names](std::uint32_t n) {
-        return std::any_of(names.begin(), names.end(), [n](const Text& t) { return NumberOf(t) == n; });
+        return std::any_of(names.begin(), names.end(), [n](const Text& t) { return NumberOf(t) == n; }) ||
+               Sys().registry->KeyExists(RulePath(Decimal(n)));
     };
     while (taken(n)) ++n;
     const Text key = Decimal(n);

@@ -31,15 +31,23 @@ struct StoredHideRule {
 struct StoredHideRules {
     std::vector<StoredHideRule> Rules;  // numbered subkeys in number order, then the others by name
     std::vector<Text> Skipped;          // subkeys of bad data, in the same order
+    // The "Rules" key is there but cannot be opened: what it holds is unknown.
+    bool Unreadable = false;
 };
 
 // Whether the rule could be stored and read back as it stands.
 bool IsValidHideRule(const HideRule& rule);
 StoredHideRules LoadHideRules();
-// Stores a new rule under the lowest free number and answers its subkey.
+// Stores a new rule under the lowest number that is neither listed nor there unlisted, and
+// answers its subkey; an error when the "Rules" key cannot be opened to list them.
 Text AddHideRule(const HideRule& rule);
 void WriteHideRule(const Text& key, const HideRule& rule);
 void DeleteHideRule(const Text& key);
+// The status bar's text when the "Rules" key cannot be read, and the warning when a rule cannot
+// be saved because of it.
+inline constexpr char16_t MsgRulesUnreadable[] = u"Rules cannot be read: none is in use";
+inline constexpr char16_t MsgRulesNotSaved[] =
+    u"The rule cannot be saved: the stored rules cannot be read.";
 // The status bar's text about skipped rules, e.g. "Rules 2, 5 skipped: bad stored data";
 // empty when none was.
 Text RulesSkippedText(const std::vector<Text>& skipped);

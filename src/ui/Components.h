@@ -264,9 +264,17 @@ public:
         Notify(Prop::Items);
     }
     int Selected() const { return selected_; }
-    void SelectFromPeer(int row) { selected_ = row; }
+    void SelectFromPeer(int row) {
+        if (row == selected_) return;
+        selected_ = row;
+        if (OnSelectItem) OnSelectItem();
+    }
     // Enter or a double click on a row.
     std::function<void()> OnDblClick;
+    // The user selected another row, or none.
+    std::function<void()> OnSelectItem;
+    // Delete pressed on the list.
+    std::function<void()> OnDeleteKey;
 
 private:
     std::vector<std::vector<Text>> rows_;

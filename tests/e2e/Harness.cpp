@@ -193,14 +193,23 @@ TestWindow::~TestWindow() {
 
 // ---- keyboard -------------------------------------------------------------------------------
 
-void PressKey(WORD vk) {
+void PressKey(WORD vk, DWORD holdMs) {
     // Let pending focus and activation changes settle before the key and after it.
     WaitFor([] { return false; }, 50);
     INPUT in[2] = {};
     in[0].type = in[1].type = INPUT_KEYBOARD;
     in[0].ki.wVk = in[1].ki.wVk = vk;
     in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, in, sizeof(INPUT));
+    if (holdMs > 0) {
+        const ULONGLONG until = GetTickCount64() + holdMs;
+        do {
+            SendInput(1, &in[0], sizeof(INPUT));
+            WaitFor([] { return false; }, 33);
+        } while (GetTickCount64() < until);
+        SendInput(1, &in[1], sizeof(INPUT));
+    } else {
+        SendInput(2, in, sizeof(INPUT));
+    }
     WaitFor([] { return false; }, 50);
 }
 

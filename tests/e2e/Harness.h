@@ -81,7 +81,9 @@ private:
 };
 
 // ---- keyboard -------------------------------------------------------------------------------
-void PressKey(WORD vk);
+// Presses and lets go. Held for holdMs, the key is pressed again every 33 ms meanwhile, as the
+// keyboard's auto-repeat does (repeated key-downs, one key-up); this thread pumps in between.
+void PressKey(WORD vk, DWORD holdMs = 0);
 // Presses vk while the keys given are held, as Ctrl+Tab or Ctrl+Shift+Tab.
 void PressChord(std::initializer_list<WORD> held, WORD vk);
 // The window that has the keyboard focus in the thread of w.

@@ -142,6 +142,9 @@ TEST_F(HideRules, RulesAreAddedAndRemovedFromTheKeyboard) {
     HWND dialog = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (dialog = FindRuleDialog(app.Pid())) != nullptr; }));
     ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == dialog; }));
+    int pick = 0;
+    for (HWND b : Descendants(dialog, L"Button")) pick += WindowText(b) == L"Pic&k window..." ? 1 : 0;
+    EXPECT_EQ(pick, 1) << "three dots, as every other button";
     Type(L"notepad.exe");
     PressKey(VK_TAB);  // the title text
     PressKey(VK_TAB);  // the action
@@ -172,6 +175,7 @@ TEST_F(HideRules, RulesAreAddedAndRemovedFromTheKeyboard) {
     PressKey(VK_SPACE);
     EXPECT_TRUE(WaitFor([&] { return !ReadValue(rule1, L"Program").has_value(); }));
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+    EXPECT_FALSE(IsWindowEnabled(remove)) << "nothing left to remove";
 }
 
 }  // namespace

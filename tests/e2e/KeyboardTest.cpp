@@ -108,6 +108,67 @@ TEST_F(Keyboard, TabVisitsThePageInReadingOrderThenTheTabsThenHideAndWraps) {
     EXPECT_EQ(FocusOf(app.Main()), tab);
 }
 
+// Shift, Ctrl and Shift+Ctrl with Tab move the focus or turn the pages, from an editor as from
+// anywhere: no editor takes them for a combination. A modifier with another key still counts.
+TEST_F(Keyboard, TabWithModifiersLeavesTheEditorsAsTheyWere) {
+    ASSERT_TRUE(WaitFor([&] { return FocusOf(app.Main()) == editors[0]; })) << Name(FocusOf(app.Main()));
+    std::vector<LRESULT> before;
+    for (HWND e : editors) before.push_back(SendMessageW(e, HKM_GETHOTKEY, 0, 0));
+    ASSERT_EQ(before[0], VK_F4);
+
+    // Around the page backwards, through every editor, twice.
+    ExpectStops({VK_SHIFT}, VK_TAB, {hide, tab, editors[2], editors[1], editors[0]});
+    ExpectStops({VK_SHIFT}, VK_TAB, {hide, tab, editors[2], editors[1], editors[0]});
+    // The pages turn from the first editor, and come back to it.
+    for (auto held : {std::initializer_list<WORD>{VK_CONTROL}, std::initializer_list<WORD>{VK_CONTROL, VK_SHIFT}}) {
+        PressChord(held, VK_TAB);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(editors[0]); })) << "the page did not turn";
+        PressChord(held.size() == 1 ? std::initializer_list<WORD>{VK_CONTROL, VK_SHIFT} : std::initializer_list<WORD>{VK_CONTROL},
+                   VK_TAB);
+        EXPECT_TRUE(WaitFor([&] { return FocusOf(app.Main()) == editors[0]; })) << Name(FocusOf(app.Main()));
+    }
+    ASSERT_TRUE(Responds(app.Main()));
+    for (std::size_t i = 0; i < editors.size(); ++i) {
+        EXPECT_EQ(SendMessageW(editors[i], HKM_GETHOTKEY, 0, 0), before[i]) << "editor " << i;
+        EXPECT_FALSE(IsWindowEnabled(assign[i])) << "Assign " << i;
+    }
+
+    PressChord({VK_CONTROL}, VK_F5);
+    EXPECT_TRUE(WaitFor([&] { return SendMessageW(editors[0], HKM_GETHOTKEY, 0, 0) == MAKEWORD(VK_F5, HOTKEYF_CONTROL); }));
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(assign[0]) != FALSE; }));
+}
+
+// Another program posts characters to a control of a page that is not shown: nothing happens,
+// and the window goes on answering.
+TEST_F(Keyboard, CharactersForAControlNotShownDoNothing) {
+    auto post = [](HWND target, WPARAM ch) {
+        for (UINT msg : {WM_CHAR, WM_SYSCHAR, WM_IME_CHAR}) PostMessageW(target, msg, ch, 0x20000001);
+        PostMessageW(target, WM_KEYDOWN, 'A', 1);
+        PostMessageW(target, WM_KEYUP, 'A', 0xC0000001);
+    };
+    ASSERT_FALSE(IsWindowVisible(boxes[0]));
+    const LRESULT checked = SendMessageW(boxes[0], BM_GETCHECK, 0, 0);
+    post(boxes[0], 'd');
+    ASSERT_TRUE(Responds(app.Main(), 5000)) << "the window no longer answers";
+    EXPECT_EQ(SendMessageW(boxes[0], BM_GETCHECK, 0, 0), checked);
+
+    const LRESULT key = SendMessageW(editors[0], HKM_GETHOTKEY, 0, 0);
+    PressChord({VK_CONTROL}, VK_TAB);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(editors[0]); }));
+    post(editors[0], 'a');
+    ASSERT_TRUE(Responds(app.Main(), 5000)) << "the window no longer answers";
+    EXPECT_EQ(SendMessageW(editors[0], HKM_GETHOTKEY, 0, 0), key);
+    EXPECT_FALSE(IsWindowEnabled(assign[0]));
+    EXPECT_EQ(FindPopupMenu(app.Pid()), nullptr);
+
+    // And with the window closed.
+    PostMessageW(app.Main(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(app.Main()); }));
+    post(editors[1], 'f');
+    ASSERT_TRUE(Responds(app.Main(), 5000)) << "the window no longer answers";
+    EXPECT_TRUE(Responds(app.AppWindow(), 5000));
+}
+
 TEST_F(Keyboard, SpaceOnACheckBoxAsksAsAClickDoes) {
     PressChord({VK_CONTROL}, VK_TAB);
     ExpectStops({}, VK_TAB, {boxes[1], boxes[2]});

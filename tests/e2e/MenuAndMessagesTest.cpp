@@ -1,6 +1,9 @@
 // The program's menu and its message handling as a user, the session and a hostile program
 // meet them: focus after the menu, stacked menus, held keys, a quit during a menu or before an
 // error box, and posted messages that carry pointers.
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,25 +46,59 @@ TEST_F(E2E, MenuKeyPressedAgainOrHeldOpensOneMenu) {
     EXPECT_EQ(OpenMenus(app.Pid()), 0) << "no menu was waiting behind it";
 }
 
-TEST_F(E2E, HeldHideKeyHidesOneWindow) {
+// Held down, each key repeats for 1.5 s: one window is hidden, not the next ones that come to
+// the front as each goes.
+TEST_F(E2E, HeldHideKeysHideOneWindowEach) {
     StartOxmere(L"/startMin", Oxmere::Until::TrayIcon);
-    TestWindow behind(L"E2E behind");
-    TestWindow front(L"E2E front");
-    ASSERT_TRUE(BringToForeground(front.Hwnd()));
-    // The key held down: the keyboard repeats the press before it is let go.
-    INPUT in[4] = {};
-    for (INPUT& i : in) {
-        i.type = INPUT_KEYBOARD;
-        i.ki.wVk = VK_F4;
+    for (WORD vk : {VK_F4, VK_F3}) {
+        std::vector<std::unique_ptr<TestWindow>> windows;
+        for (int i = 0; i < 5; ++i)
+            windows.push_back(std::make_unique<TestWindow>(L"E2E held key " + std::to_wstring(i), 100 + 20 * i, 100 + 20 * i));
+        ASSERT_TRUE(BringToForeground(windows.back()->Hwnd()));
+        PressKey(vk, 1500);
+        ASSERT_TRUE(WaitFor([&] { return !windows.back()->Visible(); })) << "key " << vk;
+        ASSERT_TRUE(Responds(app.Main()));
+        WaitFor([] { return false; }, 300);
+        int hidden = 0;
+        for (auto& w : windows) hidden += w->Visible() ? 0 : 1;
+        EXPECT_EQ(hidden, 1) << "key " << vk;
     }
-    in[3].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(1, &in[0], sizeof(INPUT));
-    ASSERT_TRUE(WaitFor([&] { return !front.Visible(); }));
-    BringToForeground(behind.Hwnd());
-    SendInput(3, &in[1], sizeof(INPUT));
-    ASSERT_TRUE(Responds(app.Main()));
-    WaitFor([] { return false; }, 300);
-    EXPECT_TRUE(behind.Visible()) << "a repeat of the held key hid another window";
+}
+
+// F2 right after the Esc that closes the menu. The menu's loop takes the posted hotkey before the
+// Esc still queued: the press came after the close, and must open the menu again. To have both
+// queued at once, the keys come while Oxmere waits on this thread: it asks the windows listed
+// in the new menu for their icons as it draws them, and this thread answers only afterwards.
+TEST_F(E2E, MenuKeyRightAfterEscOpensTheMenuEveryTime) {
+    StartOxmere(L"/startMin", Oxmere::Until::TrayIcon);
+    TestWindow user(L"E2E user's window");
+    INPUT keys[6] = {};
+    for (int i = 0; i < 6; ++i) {
+        keys[i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = i == 2 || i == 3 ? VK_ESCAPE : VK_F2;
+        keys[i].ki.dwFlags = i % 2 ? KEYEVENTF_KEYUP : 0;
+    }
+    const char* more = getenv("OXM_MENU_DRILL_ROUNDS");  // a longer drill on demand
+    const int rounds = more ? atoi(more) : 5;
+    for (int round = 0; round < rounds; ++round) {
+        ASSERT_TRUE(CloseMenu(app));
+        ASSERT_TRUE(BringToForeground(user.Hwnd()));
+        SendInput(2, &keys[0], sizeof(INPUT));  // F2
+        HWND first = nullptr;
+        const ULONGLONG until = GetTickCount64() + kLongWaitMs;
+        while (!(first = FindPopupMenu(app.Pid())) && GetTickCount64() < until) Sleep(5);  // not pumping
+        ASSERT_NE(first, nullptr) << "round " << round << ": F2 opened no menu";
+        SendInput(4, &keys[2], sizeof(INPUT));  // Esc, F2
+        HWND menu = nullptr;
+        const bool opened = WaitFor([&] {
+            menu = FindPopupMenu(app.Pid());
+            return menu != nullptr && menu != first;
+        }, 3000);
+        ASSERT_TRUE(opened) << "round " << round << ": no menu after Esc, F2"
+                            << (menu == first ? " (the first is still open)" : "");
+        EXPECT_EQ(OpenMenus(app.Pid()), 1);
+    }
+    ASSERT_TRUE(CloseMenu(app));
 }
 
 TEST_F(E2E, SessionEndWhileTheMenuIsOpenEndsTheProgram) {

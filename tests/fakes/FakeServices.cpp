@@ -68,6 +68,8 @@ std::unique_ptr<IRegKey> FakeRegistry::OpenCurrentUser(const Text& path, bool cr
     ++opens;
     if (refuseOpen) return nullptr;
     Text n = Normalise(path);
+    for (const Text& u : unreadable)
+        if (Normalise(u) == n) return nullptr;
     if (!keys.count(n)) {
         // A key with stored subkeys exists, as their parent does in the real registry.
         const bool parent = std::any_of(keys.begin(), keys.end(), [&n](const auto& kv) {
@@ -77,6 +79,13 @@ std::unique_ptr<IRegKey> FakeRegistry::OpenCurrentUser(const Text& path, bool cr
         if (create) keys[n];
     }
     return std::make_unique<FakeKey>(*this, n);
+}
+
+bool FakeRegistry::KeyExists(const Text& path) {
+    const Text n = Normalise(path);
+    return std::any_of(keys.begin(), keys.end(), [&n](const auto& kv) {
+        return kv.first == n || kv.first.compare(0, n.size() + 1, n + u"\\") == 0;
+    }) || std::any_of(unreadable.begin(), unreadable.end(), [&n](const Text& u) { return Normalise(u) == n; });
 }
 
 bool FakeRegistry::HasKey(const Text& path) const { return keys.count(Normalise(path)) != 0; }

@@ -19,6 +19,7 @@ namespace oxm::fake {
 class FakeRegistry : public IRegistry {
 public:
     std::unique_ptr<IRegKey> OpenCurrentUser(const Text& path, bool create) override;
+    bool KeyExists(const Text& path) override;
 
     bool HasKey(const Text& path) const;
     void CreateKey(const Text& path);
@@ -34,6 +35,7 @@ public:
     std::optional<Text> String(const Text& path, const Text& name) const;
 
     bool refuseOpen = false;    // every open fails
+    std::vector<Text> unreadable;  // keys there, whose own open fails (an empty DACL)
     bool refuseWrites = false;  // every Set fails
     int opens = 0;
     int openKeys = 0;  // keys currently open

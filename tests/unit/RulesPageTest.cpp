@@ -99,6 +99,62 @@ TEST_F(RulesPageTest, AddEditRemoveStoreAndApplyAtOnce) {
     page.BtnEditRuleClick();
 }
 
+// The "Rules" key is there but refuses to be opened: said once, no rule acts, and adding one
+// says it cannot be saved and writes nothing, least of all over the rule stored as "1".
+TEST_F(RulesPageTest, AnUnreadableRulesKeyIsToldAndNeverWrittenUnder) {
+    const WinHandle w = AddNotepad();
+    StoreRule(u"1", u"", u"KeepMe", kRuleHideToTray);
+    fp.registry.unreadable = {kRules};
+    form->FormCreate();
+    EXPECT_EQ(form->StatusBar1.PanelText(), MsgRulesUnreadable);
+    EXPECT_TRUE(form->RulesPage.lvRules.Rows().empty());
+    EXPECT_TRUE(desk.IsWindowVisible(w));
+
+    Answer(HideRule{u"notepad.exe", u"", kRuleHide});
+    fp.registry.changes.clear();
+    form->RulesPage.BtnAddRuleClick();
+    EXPECT_TRUE(edited.empty()) << "the dialog opened for a rule that cannot be saved";
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text, MsgRulesNotSaved);
+    EXPECT_EQ(app.boxes[0].caption, u"Warnning");
+    EXPECT_TRUE(fp.registry.changes.empty());
+    EXPECT_EQ(fp.registry.String(kRules + u"1", u"Title"), u"KeepMe");
+    EXPECT_TRUE(desk.IsWindowVisible(w));
+}
+
+// Edit and Remove only with a rule selected; Delete removes it, Enter or a double click edits it.
+TEST_F(RulesPageTest, EditAndRemoveActOnTheSelectedRuleOnly) {
+    StoreRule(u"1", u"a.exe", u"", kRuleHide);
+    StoreRule(u"2", u"b.exe", u"", kRuleHide);
+    form->FormCreate();
+    auto& page = form->RulesPage;
+    auto& list = page.lvRules;
+    EXPECT_EQ(list.Selected(), 0);
+    EXPECT_TRUE(page.BtnEditRule.Enabled());
+    EXPECT_TRUE(page.BtnRemoveRule.Enabled());
+    list.SelectFromPeer(-1);
+    EXPECT_FALSE(page.BtnEditRule.Enabled());
+    EXPECT_FALSE(page.BtnRemoveRule.Enabled());
+    Answer(HideRule{u"c.exe", u"", kRuleHide});
+    list.OnDblClick();
+    list.OnDeleteKey();
+    EXPECT_TRUE(edited.empty());
+    EXPECT_EQ(list.Rows().size(), 2u);
+
+    list.SelectFromPeer(1);
+    EXPECT_TRUE(page.BtnEditRule.Enabled());
+    list.OnDblClick();
+    EXPECT_EQ(fp.registry.String(kRules + u"2", u"Program"), u"c.exe");
+    list.OnDeleteKey();
+    EXPECT_FALSE(fp.registry.HasKey(kRules + u"2"));
+    EXPECT_EQ(list.Rows().size(), 1u);
+    EXPECT_EQ(list.Selected(), 0);
+    list.OnDeleteKey();
+    EXPECT_TRUE(list.Rows().empty());
+    EXPECT_FALSE(page.BtnEditRule.Enabled());
+    EXPECT_FALSE(page.BtnRemoveRule.Enabled());
+}
+
 TEST_F(RulesPageTest, PickableWindowsAreTheVisibleListWithProgramNames) {
     const WinHandle w = AddNotepad();
     fake::FakeWindow noProcess;

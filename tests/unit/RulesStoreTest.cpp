@@ -140,6 +140,28 @@ TEST_F(RulesStoreTest, SavingTouchesOnlyItsOwnSubkey) {
     EXPECT_EQ(fp.registry.Dword(RuleKey(u"2"), u"Action"), 9u);
 }
 
+// A key that is there but cannot be opened is told apart from no key, and no rule is ever
+// written to a number that was not read: under an unreadable "Rules" not at all, and past a
+// rule key that the listing missed.
+TEST_F(RulesStoreTest, KeysThatCannotBeReadAreNeverWrittenOver) {
+    PutRule(u"1", u"", u"KeepMe", kRuleHideToTray);
+    fp.registry.unreadable = {kRules};
+    const StoredHideRules s = LoadHideRules();
+    EXPECT_TRUE(s.Unreadable);
+    EXPECT_TRUE(s.Rules.empty());
+    EXPECT_THROW(AddHideRule({u"a.exe", u"", 0}), AppError);
+    EXPECT_TRUE(fp.registry.changes.empty());
+
+    fp.registry.unreadable = {RuleKey(u"2")};
+    EXPECT_FALSE(LoadHideRules().Unreadable);
+    EXPECT_EQ(AddHideRule({u"a.exe", u"", 0}), u"3");
+    EXPECT_EQ(fp.registry.String(RuleKey(u"1"), u"Title"), u"KeepMe");
+    fp.registry.unreadable.clear();
+    fp.registry.DeleteKey(kRules);
+    fp.registry.keys.clear();
+    EXPECT_FALSE(LoadHideRules().Unreadable) << "no key at all is no rules, nothing more";
+}
+
 TEST_F(RulesStoreTest, ARefusedWriteIsAnError) {
     fp.registry.refuseWrites = true;
     EXPECT_THROW(AddHideRule({u"a.exe", u"", 0}), AppError);

@@ -623,6 +623,57 @@ TEST_F(MainWindowTest, MorePageIsReachedAndUsedFromTheKeyboard) {
     EXPECT_EQ(after.bottom, before.bottom);
 }
 
+// The list itself is the judge of what fits: no column is narrower than the width it would take
+// to show its header and its entries whole, after the window is laid out and after each change.
+TEST_F(MainWindowTest, RulesListFitsItsColumnsAndTakesEnterAndDelete) {
+    auto& page = form_->RulesPage;
+    window_->ShowForm();
+    HWND list = Control(page.lvRules);
+    HWND edit = Control(page.BtnEditRule), remove = Control(page.BtnRemoveRule);
+    EXPECT_FALSE(IsWindowEnabled(edit));
+    EXPECT_FALSE(IsWindowEnabled(remove));
+    auto fits = [&](const char* when) {
+        const int columns = static_cast<int>(page.lvRules.Columns.size());
+        for (int i = 0; i < columns; ++i) {
+            const LRESULT width = SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0);
+            for (LPARAM how : {LPARAM(LVSCW_AUTOSIZE), LPARAM(LVSCW_AUTOSIZE_USEHEADER)}) {
+                if (how == LVSCW_AUTOSIZE_USEHEADER && i == columns - 1) continue;  // that fills the rest
+                SendMessageW(list, LVM_SETCOLUMNWIDTH, i, how);
+                EXPECT_GE(width, SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0))
+                    << when << ", column " << i << (how == LVSCW_AUTOSIZE ? ", entries" : ", header");
+                SendMessageW(list, LVM_SETCOLUMNWIDTH, i, width);
+            }
+        }
+    };
+    fits("empty");
+    for (const HideRule& rule : {HideRule{u"notepad.exe", u"", kRuleHide},
+                                 HideRule{u"", u"A rather long title text - Report", kRuleHideToTray}}) {
+        page.EditRule = [rule](HideRule& r) {
+            r = rule;
+            return true;
+        };
+        page.BtnAddRuleClick();
+        fits(Narrow(rule.Program + rule.Title).c_str());
+    }
+    EXPECT_TRUE(IsWindowEnabled(edit));
+    EXPECT_TRUE(IsWindowEnabled(remove));
+
+    // Enter on the list edits the selected rule, Delete removes it, as the loop hands them on.
+    ASSERT_EQ(page.lvRules.Selected(), 1);
+    ShowPage(2);
+    int edits = 0;
+    page.EditRule = [&](HideRule&) { return ++edits, false; };
+    SetFocus(list);
+    for (WPARAM vk : {WPARAM(VK_RETURN), WPARAM(VK_DELETE)}) {
+        MSG key{list, WM_KEYDOWN, vk, 1, 0, {}};
+        ui::win32::DispatchFromLoop(key, app_->DialogWindows);
+    }
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
+    EXPECT_EQ(page.StoredRules().size(), 1u);
+    EXPECT_EQ(page.StoredRules()[0].Rule.Program, u"notepad.exe");
+}
+
 // ---- hotkey assignment ----------------------------------------------------------------------
 
 TEST_F(MainWindowTest, AssignMovesTheRowToTheTypedKeyAndRefusesATakenOne) {

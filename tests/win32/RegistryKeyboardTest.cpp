@@ -52,6 +52,32 @@ TEST_F(Win32RegistryTest, OpensOnlyWhatExistsUnlessAskedToCreate) {
     EXPECT_NE(reg_.OpenCurrentUser(path_, false), nullptr);
 }
 
+// A key with an empty DACL: it cannot be opened, yet it is there, which tells it from a key
+// that is not.
+TEST_F(Win32RegistryTest, AKeyThatRefusesEveryoneStillExists) {
+    const Text locked = path_ + u"\\Rules";
+    ASSERT_NE(reg_.OpenCurrentUser(locked, true), nullptr);
+    auto setDacl = [&](PACL dacl) {
+        HKEY k = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, W(locked), 0, WRITE_DAC, &k) != ERROR_SUCCESS) return false;
+        SECURITY_DESCRIPTOR sd;
+        InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);
+        SetSecurityDescriptorDacl(&sd, TRUE, dacl, FALSE);
+        const bool ok = RegSetKeySecurity(k, DACL_SECURITY_INFORMATION, &sd) == ERROR_SUCCESS;
+        RegCloseKey(k);
+        return ok;
+    };
+    alignas(DWORD) BYTE empty[sizeof(ACL)];
+    ASSERT_TRUE(InitializeAcl(reinterpret_cast<PACL>(empty), sizeof(empty), ACL_REVISION));
+    ASSERT_TRUE(setDacl(reinterpret_cast<PACL>(empty)));
+    EXPECT_EQ(reg_.OpenCurrentUser(locked, false), nullptr);
+    EXPECT_EQ(reg_.OpenCurrentUser(locked, true), nullptr);
+    EXPECT_TRUE(reg_.KeyExists(locked));
+    EXPECT_TRUE(reg_.KeyExists(path_ + u"\\"));
+    EXPECT_FALSE(reg_.KeyExists(path_ + u"\\Missing"));
+    setDacl(nullptr);  // everyone again, so the key can be cleaned away
+}
+
 TEST_F(Win32RegistryTest, ValuesKeepTheirTypeAndRawBytes) {
     auto key = reg_.OpenCurrentUser(path_, true);
     ASSERT_NE(key, nullptr);

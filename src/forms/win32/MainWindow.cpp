@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "engine/WindowCatalogue.h"
 #include "engine/WindowTrayIcons.h"
@@ -25,6 +26,7 @@ constexpr int kClientHeight = 312;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 constexpr UINT_PTR kHeldKeyTimer = 1;
+constexpr UINT_PTR kPendingPressTimer = 2;
 constexpr UINT kHeldKeyPollMs = 30;
 
 }  // namespace
@@ -52,6 +54,7 @@ MainWindow::MainWindow(TFrmOxmereMain& form, ui::win32::Win32Application& app) :
 }
 
 MainWindow::~MainWindow() {
+    if (watching_ == this) watching_ = nullptr;
     app_.UnbindTrayIcon();
     form_.Peer = nullptr;
     form_.imglistWindowsIcon.Peer = nullptr;
@@ -166,24 +169,75 @@ bool MainWindow::OnActivate(bool active) {
 }
 
 // A held key acts once. MOD_NOREPEAT says so where the system honours it; where it does not
-// (Wine), a press whose key has stayed down since it last acted is a repeat. The key is watched
-// only while it is held.
+// (Wine), every repeat is another WM_HOTKEY: a press acts only when its key has been seen
+// released since the last press acted.
 void MainWindow::OnHotKey(LPARAM lp) {
     const UINT vk = HIWORD(lp);
     if (vk != 0 && vk == heldKey_) return;
-    if (vk != 0 && GetAsyncKeyState(static_cast<int>(vk)) < 0) {
-        heldKey_ = vk;
-        SetTimer(hwnd_, kHeldKeyTimer, kHeldKeyPollMs, nullptr);
+    if (form_.pmnuTray.Tracking()) {
+        // The menu's loop takes posted messages before input, so this press may have come
+        // after a key or click still queued that closes the menu. It waits until that input
+        // has been taken (timers come after input) and acts if the menu is gone by then.
+        pendingPress_ = lp;
+        SetTimer(hwnd_, kPendingPressTimer, USER_TIMER_MINIMUM, nullptr);
+        return;
+    }
+    ActOnHotKey(lp);
+}
+
+MainWindow* MainWindow::watching_ = nullptr;
+
+// Sees the held key's release wherever the keyboard sends it. Wine's key state is no witness:
+// it reads the key as up whenever the focus moves, which hiding a window does, while the
+// repeats go on.
+LRESULT CALLBACK MainWindow::WatchRelease(int code, WPARAM wp, LPARAM lp) {
+    if (code == HC_ACTION && watching_ && (wp == WM_KEYUP || wp == WM_SYSKEYUP) &&
+        reinterpret_cast<const KBDLLHOOKSTRUCT*>(lp)->vkCode == watching_->heldKey_)
+        watching_->heldKey_ = 0;  // the timer takes the hook away
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+void MainWindow::ActOnHotKey(LPARAM lp) {
+    if (const UINT vk = HIWORD(lp); vk != 0) {
+        // Read once to no purpose: Wine answers a thread's first read with no key down. A
+        // press handled after its key was let go is not watched at all.
+        GetAsyncKeyState(static_cast<int>(vk));
+        if (GetAsyncKeyState(static_cast<int>(vk)) < 0) {
+            heldKey_ = vk;
+            upSince_ = 0;
+            watching_ = this;
+            if (!releaseHook_)
+                releaseHook_.reset(SetWindowsHookExW(WH_KEYBOARD_LL, WatchRelease, GetModuleHandleW(nullptr), 0));
+            SetTimer(hwnd_, kHeldKeyTimer, kHeldKeyPollMs, nullptr);
+        }
     }
     // Only the combination's own modifiers take part in matching it.
     form_.WMHotKey(static_cast<std::int64_t>(lp & ~static_cast<LPARAM>(MOD_NOREPEAT)));
 }
 
+// Takes the hook away once the key is released. Should the release never come (no hook, or
+// the system took it away), a key that has read as up for a whole second counts as released:
+// Wine's false readings last a fraction of that.
 void MainWindow::OnHeldKeyTimer() {
-    if (GetAsyncKeyState(static_cast<int>(heldKey_)) >= 0) {
-        heldKey_ = 0;
-        KillTimer(hwnd_, kHeldKeyTimer);
+    if (heldKey_ != 0) {
+        if (GetAsyncKeyState(static_cast<int>(heldKey_)) < 0) {
+            upSince_ = 0;
+            return;
+        }
+        const ULONGLONG now = GetTickCount64();
+        if (upSince_ == 0) upSince_ = now;
+        if (now - upSince_ < (releaseHook_ ? 1000u : 2 * kHeldKeyPollMs)) return;
     }
+    heldKey_ = 0;
+    KillTimer(hwnd_, kHeldKeyTimer);
+    releaseHook_.reset();
+    if (watching_ == this) watching_ = nullptr;
+}
+
+void MainWindow::OnPendingPressTimer() {
+    KillTimer(hwnd_, kPendingPressTimer);
+    const LPARAM lp = std::exchange(pendingPress_, 0);
+    if (lp != 0 && !form_.pmnuTray.Tracking()) ActOnHotKey(lp);
 }
 
 void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
@@ -234,9 +288,15 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             OnHotKey(lp);
             return 0;
         case WM_TIMER:
-            if (wp != kHeldKeyTimer) break;
-            OnHeldKeyTimer();
-            return 0;
+            if (wp == kHeldKeyTimer) {
+                OnHeldKeyTimer();
+                return 0;
+            }
+            if (wp == kPendingPressTimer) {
+                OnPendingPressTimer();
+                return 0;
+            }
+            break;
         case WM_DPICHANGED:
             OnDpiChanged(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
             return 0;

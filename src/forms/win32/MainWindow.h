@@ -45,11 +45,14 @@ private:
     void OnNotify(const NMHDR& hdr);
     bool OnActivate(bool active);
     void OnHotKey(LPARAM lp);
+    void ActOnHotKey(LPARAM lp);
     void OnHeldKeyTimer();
+    void OnPendingPressTimer();
     void OnDpiChanged(UINT dpi, const RECT& suggested);
     void Layout();
     int CheckBoxWidth(const ui::TControl& box, int width) const;
     void SelectPage(int index);
+    bool EditorKey(MSG& msg);
     int Scale(int v) const { return MulDiv(v, static_cast<int>(dpi_), 96); }
 
     TFrmOxmereMain& form_;
@@ -61,7 +64,18 @@ private:
     UniqueHfont font_;
     HWND tooltip_ = nullptr;
     HWND lastFocus_ = nullptr;
-    UINT heldKey_ = 0;  // a hotkey's key still down since it acted
+    UINT heldKey_ = 0;  // a hotkey's key not yet seen released since it acted
+    ULONGLONG upSince_ = 0;
+    UniqueHhook releaseHook_;  // while a key is held
+    static MainWindow* watching_;
+    static LRESULT CALLBACK WatchRelease(int code, WPARAM wp, LPARAM lp);
+    LPARAM pendingPress_ = 0;  // a hotkey pressed while the menu was open
+    // The hotkey editor that last had a key, the modifier presses held back from it and the
+    // modifiers (bits: Shift, Ctrl, Alt) it was given.
+    HWND modsEditor_ = nullptr;
+    MSG heldMods_[3]{};
+    int heldCount_ = 0;
+    unsigned givenMods_ = 0;
     // Each control and its window; a few dozen, so a list serves both ways.
     std::vector<std::pair<ui::TControl*, HWND>> controls_;
     HWND WindowOf(const ui::TControl* c) const {

@@ -134,6 +134,7 @@ void MainWindow::Layout() {
         HWND window = WindowOf(c);
         if (!window) continue;
         SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+        if (Is<ui::TListView>(c)) ControlPeer::FitColumns(window);  // to the font at this DPI
         Rect b = c->Bounds();
         int x = b.left, y = b.top, w = b.right - b.left, h = b.bottom - b.top;
         for (const ui::TControl* p = c->Parent; p && Is<ui::TGroupBox>(p); p = p->Parent) {
@@ -204,28 +205,84 @@ void MainWindow::SelectPage(int index) {
     }
 }
 
+namespace {
+unsigned ModifierBit(WPARAM vk) {
+    switch (vk) {
+        case VK_SHIFT: return 1;
+        case VK_CONTROL: return 2;
+        case VK_MENU: return 4;
+        default: return 0;
+    }
+}
+}  // namespace
+
+// A hotkey editor takes a modifier's press as the start of a combination and shows it at once,
+// so Shift+Tab or Ctrl+Tab would leave it reading "Shift + " or "None". A modifier is given to
+// the editor only once another key follows it; with Tab it never is.
+bool MainWindow::EditorKey(MSG& msg) {
+    if (msg.hwnd != modsEditor_) {
+        modsEditor_ = msg.hwnd;
+        heldCount_ = 0;
+        givenMods_ = 0;
+    }
+    const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+    const bool up = msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP;
+    const auto give = [](MSG& m) {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    };
+    if (const unsigned bit = ModifierBit(msg.wParam); bit != 0 && (down || up)) {
+        int held = 0;
+        while (held < heldCount_ && heldMods_[held].wParam != msg.wParam) ++held;
+        if (down) {
+            // Repeats of a held modifier change nothing.
+            if (held == heldCount_ && !(givenMods_ & bit) && heldCount_ < 3) heldMods_[heldCount_++] = msg;
+        } else if (held < heldCount_) {
+            // Pressed and let go alone: the editor never saw it.
+            for (--heldCount_; held < heldCount_; ++held) heldMods_[held] = heldMods_[held + 1];
+        } else if (givenMods_ & bit) {
+            givenMods_ &= ~bit;
+            give(msg);
+        }
+        return true;
+    }
+    if (down && msg.wParam == VK_TAB) {
+        heldCount_ = 0;
+        return false;
+    }
+    if (down) {
+        for (int i = 0; i < heldCount_; ++i) {
+            givenMods_ |= ModifierBit(heldMods_[i].wParam);
+            give(heldMods_[i]);
+        }
+        heldCount_ = 0;
+    }
+    // The dialog manager would otherwise take Enter, Esc and letters typed with Alt for itself.
+    const bool tab = msg.wParam == VK_TAB && (up || msg.message == WM_CHAR);
+    if (tab) return false;
+    give(msg);
+    return true;
+}
+
 bool MainWindow::PreTranslateMessage(MSG& msg) {
     if (!controlsBuilt_) return false;
-    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
-    if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && ctrl) {
+    const bool keyMessage = msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST;
+    if (keyMessage && Is<ui::THotKey>(ControlOf(msg.hwnd)) && EditorKey(msg)) return true;
+    // On a list, Enter acts as a double click (the dialog manager would take it), Delete removes.
+    if (auto* list = dynamic_cast<ui::TListView*>(ControlOf(msg.hwnd)); list && msg.message == WM_KEYDOWN) {
+        auto& act = msg.wParam == VK_RETURN ? list->OnDblClick : list->OnDeleteKey;
+        if ((msg.wParam == VK_RETURN || msg.wParam == VK_DELETE) && act) {
+            act();
+            return true;
+        }
+    }
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0) {
         // Ctrl+Tab and Ctrl+Shift+Tab turn the pages from anywhere in the window.
         const int count = static_cast<int>(form_.PageControl1.Pages.size());
         const int step = GetKeyState(VK_SHIFT) < 0 ? count - 1 : 1;
         SelectPage((form_.PageControl1.ActivePage + step) % count);
         SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
         return true;
-    }
-    // A hotkey editor is given every key but Tab, which leaves it; the dialog manager would
-    // otherwise take Enter, Esc and letters typed with Alt for itself.
-    const bool keyMessage = msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST;
-    const bool tab = msg.wParam == VK_TAB && (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP ||
-                                             msg.message == WM_CHAR);
-    if (keyMessage && !tab) {
-        if (Is<ui::THotKey>(ControlOf(msg.hwnd))) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-            return true;
-        }
     }
     return false;
 }

@@ -5,6 +5,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "forms/win32/MainWindow.h"
 #include "platform/win32/Convert.h"
 
@@ -27,7 +29,16 @@ public:
                 else
                     SetWindowTextW(hwnd_, W(c.Caption()));
                 break;
-            case ui::Prop::Enabled: EnableWindow(hwnd_, c.Enabled()); break;
+            case ui::Prop::Enabled:
+                // A button that disables itself ("Remove" of the last rule) hands the focus on
+                // rather than leave the window with none.
+                if (!c.Enabled() && GetFocus() == hwnd_) {
+                    HWND root = GetAncestor(hwnd_, GA_ROOT);
+                    HWND next = GetNextDlgTabItem(root, hwnd_, TRUE);
+                    SetFocus(next && next != hwnd_ ? next : root);
+                }
+                EnableWindow(hwnd_, c.Enabled());
+                break;
             case ui::Prop::Visible: ShowWindow(hwnd_, c.Visible() ? SW_SHOWNA : SW_HIDE); break;
             case ui::Prop::Checked:
                 SendMessageW(hwnd_, BM_SETCHECK,
@@ -38,6 +49,18 @@ public:
                 break;
             case ui::Prop::Bounds: break;  // the window lays its controls out itself
             case ui::Prop::Items: SyncRows(static_cast<ui::TListView&>(c)); break;
+        }
+    }
+    // Each column as wide as its header and its widest entry, whatever the font and DPI.
+    static void FitColumns(HWND list) {
+        HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+        const int count = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+        for (int i = 0; i < count; ++i) {
+            SendMessageW(list, LVM_SETCOLUMNWIDTH, i, LVSCW_AUTOSIZE);
+            const LRESULT entries = SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0);
+            SendMessageW(list, LVM_SETCOLUMNWIDTH, i, LVSCW_AUTOSIZE_USEHEADER);
+            const LRESULT caption = SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0);
+            SendMessageW(list, LVM_SETCOLUMNWIDTH, i, std::max(entries, caption));
         }
     }
     std::uint16_t ReadHotKeyRaw() override {
@@ -64,6 +87,7 @@ private:
             state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
             SendMessageW(hwnd_, LVM_SETITEMSTATE, list.Selected(), reinterpret_cast<LPARAM>(&state));
         }
+        FitColumns(hwnd_);
     }
     HWND hwnd_;
 };

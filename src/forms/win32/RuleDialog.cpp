@@ -148,7 +148,7 @@ bool ShowRuleDialog(HWND owner, HideRule& rule) {
     t.Item(kTitle, kEditAtom, L"", edit, 70, 25, 143, 12);
     t.Item(0xFFFF, kStaticAtom, L"&Action:", label, 7, 45, 60, 8);
     t.Item(kAction, kComboAtom, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 70, 43, 143, 60);
-    t.Item(kPick, kButtonAtom, L"Pic&k window\u2026", BS_PUSHBUTTON | WS_TABSTOP, 7, 73, 70, 14);
+    t.Item(kPick, kButtonAtom, L"Pic&k window...", BS_PUSHBUTTON | WS_TABSTOP, 7, 73, 70, 14);
     t.Item(IDOK, kButtonAtom, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 109, 73, 50, 14);
     t.Item(IDCANCEL, kButtonAtom, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 163, 73, 50, 14);
     const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), owner, Procedure,

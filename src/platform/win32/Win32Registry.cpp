@@ -61,10 +61,25 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IRegKey> Win32Registry::OpenCurrentUser(const Text& path, bool create) {
-    // The settings path ends in a backslash; the registry wants a plain subkey path.
+namespace {
+// The settings path ends in a backslash; the registry wants a plain subkey path.
+Text SubKeyPath(const Text& path) {
     Text subkey = path;
     while (!subkey.empty() && subkey.back() == u'\\') subkey.pop_back();
+    return subkey;
+}
+}  // namespace
+
+bool Win32Registry::KeyExists(const Text& path) {
+    HKEY raw = nullptr;
+    const LSTATUS rc = RegOpenKeyExW(HKEY_CURRENT_USER, W(SubKeyPath(path)), 0, KEY_QUERY_VALUE, &raw);
+    if (rc == ERROR_SUCCESS) RegCloseKey(raw);
+    // Refused, or anything else but "not found": there is something there.
+    return rc != ERROR_FILE_NOT_FOUND && rc != ERROR_PATH_NOT_FOUND;
+}
+
+std::unique_ptr<IRegKey> Win32Registry::OpenCurrentUser(const Text& path, bool create) {
+    const Text subkey = SubKeyPath(path);
     HKEY raw = nullptr;
     LSTATUS rc = create ? RegCreateKeyExW(HKEY_CURRENT_USER, W(subkey), 0, nullptr,
                                           REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &raw,

@@ -8,6 +8,7 @@ namespace oxm::win32 {
 class Win32Registry : public IRegistry {
 public:
     std::unique_ptr<IRegKey> OpenCurrentUser(const Text& path, bool create) override;
+    bool KeyExists(const Text& path) override;
 };
 
 }  // namespace oxm::win32

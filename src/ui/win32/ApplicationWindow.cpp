@@ -78,11 +78,33 @@ void Win32Application::PostQuit() {
     if (menus_.Current()) EndMenu();
 }
 
+namespace {
+bool IsKeyboardMessage(UINT msg) {
+    return (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || msg == WM_IME_CHAR || msg == WM_IME_KEYDOWN ||
+           msg == WM_IME_KEYUP;
+}
+
+// The dialog manager's search for a mnemonic walks the controls from the message's window on
+// until it comes back to it, entering only windows that are shown and enabled: from inside a
+// hidden page it never comes back, and the thread spins for good. It is handed only messages
+// for windows it can walk to.
+bool ShownIn(HWND root, HWND w) {
+    for (HWND p = GetParent(w); p && p != root; p = GetParent(p))
+        if ((GetWindowLongPtrW(p, GWL_STYLE) & (WS_VISIBLE | WS_DISABLED)) != WS_VISIBLE) return false;
+    return true;
+}
+}  // namespace
+
 void DispatchFromLoop(MSG& msg, const std::vector<HWND>& dialogWindows) {
     HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
     bool dialog = false;
     for (HWND w : dialogWindows)
         if (w == root) dialog = true;
+    if (dialog && !ShownIn(root, msg.hwnd)) {
+        // A control on a page not shown takes no keys: the user cannot reach it.
+        if (IsKeyboardMessage(msg.message)) return;
+        dialog = false;
+    }
     if (dialog) {
         auto* window = reinterpret_cast<BaseWindow*>(GetWindowLongPtrW(root, GWLP_USERDATA));
         if (window && IsOwnClass(root) && window->PreTranslateMessage(msg)) return;
