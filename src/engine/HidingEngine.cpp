@@ -144,6 +144,16 @@ void ShowHiddenWindow(WinHandle window, bool forget) {
     }
 }
 
+void ForgetHiddenWindow(WinHandle window) {
+    for (int i = HiddenWindows.Count() - 1; i >= 0; --i) {
+        const TQvWindow& record = HiddenWindows.Items(i);
+        if (record.Handle != window) continue;
+        for (WinHandle w : record.Owned) UnmarkWindow(w);
+        HiddenWindows.Remove(&record);
+    }
+    UnmarkWindow(window);
+}
+
 WinHandle LastHiddenWindow() {
     auto& in = *Sys().inspector;
     for (int i = HiddenWindows.Count() - 1; i >= 0; --i) {

@@ -429,7 +429,7 @@ void TFrmOxmereMain::ShowWindowHiddenLast() {
     const WinHandle w = LastHiddenWindow();
     if (w == 0) return;
     RestoreWindowFromTray(w, Handle());
-    ShowHiddenWindow(w, true);
+    ForgetHiddenWindow(w);
 }
 
 void TFrmOxmereMain::GiveForegroundBack(WinHandle window) {
@@ -494,7 +494,8 @@ void TFrmOxmereMain::HiddenWindowItemClick(ui::TMenuItem& sender) {
     const WinHandle w = ParseDecimal(sender.Hint);
     menuActivatedWindow_ = true;
     RestoreWindowFromTray(w, Handle());
-    ShowHiddenWindow(w, true);
+    // A window held twice is listed twice: one click forgets both.
+    ForgetHiddenWindow(w);
 }
 
 // A toggle item's Tag is its state: 1, the next click hides; 0, it shows. The state flips

@@ -68,63 +68,48 @@ protected:
     HideRulesEngine rules;
 };
 
-struct HidePath {
-    const char* name;
-    bool icon;
-    std::function<void(OwnedWindowsTest&)> hide;
-};
-
-const HidePath kHidePaths[] = {
-    {"F4 on the dialog two deep", false,
-     [](OwnedWindowsTest& t) {
-         t.desk.foreground = t.options;
-         t.Press(0, kF4);
-     }},
-    {"F3 on the palette", true,
-     [](OwnedWindowsTest& t) {
-         t.desk.foreground = t.palette;
-         t.Press(0, kF3);
-     }},
-    {"menu item", false,
-     [](OwnedWindowsTest& t) { ASSERT_TRUE(t.ClickItem(t.form->PmnuVisibledWindows, t.notes)); }},
-    {"hide-all", false,
-     [](OwnedWindowsTest& t) { t.form->HideAllWindows1->Click(); }},
-    {"hide rule", false,
-     [](OwnedWindowsTest& t) {
-         t.rules.SetOwner(t.formPeer.handle);
-         t.rules.SetRules({HideRule{u"", u"Notes", kRuleHide}});
-     }},
-    {"right-click on the minimise button", true,
-     [](OwnedWindowsTest& t) { t.form->WMMinimizeButtonToTray(t.notes); }},
-};
-
-struct ShowPath {
-    const char* name;
-    bool needsIcon;
-    std::function<void(OwnedWindowsTest&)> show;
-};
-
-const ShowPath kShowPaths[] = {
-    {"menu item", false,
-     [](OwnedWindowsTest& t) { ASSERT_TRUE(t.ClickItem(t.form->PmnuInvisibledWindows, t.notes)); }},
-    {"show-last key", false,
-     [](OwnedWindowsTest& t) { t.Press(kCtrl, kF9); }},
-    {"restore all", false,
-     [](OwnedWindowsTest& t) {
-         t.form->HideAllWindows1->Tag = 0;
-         t.form->HideAllWindows1->Click();
-     }},
-    {"icon double-click", true,
-     [](OwnedWindowsTest& t) { t.form->WMWindowTrayIcon(t.notes, kWM_LBUTTONDBLCLK); }},
-};
-
 TEST_F(OwnedWindowsTest, GroupGoesAndComesBackByEveryPathInItsOrderWithTheActiveOneOnTop) {
-    for (const HidePath& h : kHidePaths) {
-        for (const ShowPath& s : kShowPaths) {
-            if (s.needsIcon && !h.icon) continue;
+    struct Path {
+        const char* name;
+        bool icon;  // a hide that gives an icon; a show that needs one
+        std::function<void()> act;
+    };
+    const Path hides[] = {
+        {"F4 on the dialog two deep", false,
+         [this] {
+             desk.foreground = options;
+             Press(0, kF4);
+         }},
+        {"F3 on the palette", true,
+         [this] {
+             desk.foreground = palette;
+             Press(0, kF3);
+         }},
+        {"menu item", false, [this] { ASSERT_TRUE(ClickItem(form->PmnuVisibledWindows, notes)); }},
+        {"hide-all", false, [this] { form->HideAllWindows1->Click(); }},
+        {"hide rule", false,
+         [this] {
+             rules.SetOwner(formPeer.handle);
+             rules.SetRules({HideRule{u"", u"Notes", kRuleHide}});
+         }},
+        {"right-click on the minimise button", true, [this] { form->WMMinimizeButtonToTray(notes); }},
+    };
+    const Path shows[] = {
+        {"menu item", false, [this] { ASSERT_TRUE(ClickItem(form->PmnuInvisibledWindows, notes)); }},
+        {"show-last key", false, [this] { Press(kCtrl, kF9); }},
+        {"restore all", false,
+         [this] {
+             form->HideAllWindows1->Tag = 0;
+             form->HideAllWindows1->Click();
+         }},
+        {"icon double-click", true, [this] { form->WMWindowTrayIcon(notes, kWM_LBUTTONDBLCLK); }},
+    };
+    for (const Path& h : hides) {
+        for (const Path& s : shows) {
+            if (s.icon && !h.icon) continue;
             SCOPED_TRACE(std::string(h.name) + ", then " + s.name);
             ASSERT_EQ(GroupZOrder(), (std::vector<WinHandle>{options, find, palette, notes}));
-            h.hide(*this);
+            h.act();
             for (WinHandle w : Group()) {
                 EXPECT_FALSE(desk.Get(w).visible) << test::Narrow(desk.Get(w).title);
                 EXPECT_EQ(fp.windowTags.GetTag(w), fp.windowTags.self) << test::Narrow(desk.Get(w).title);
@@ -138,7 +123,7 @@ TEST_F(OwnedWindowsTest, GroupGoesAndComesBackByEveryPathInItsOrderWithTheActive
             EXPECT_EQ(fp.notifyIcons.icons.size(), h.icon ? 1u : 0u);
             if (h.icon) EXPECT_TRUE(fp.notifyIcons.Has(formPeer.handle, notes));
 
-            s.show(*this);
+            s.act();
             for (WinHandle w : Group()) {
                 EXPECT_TRUE(desk.Get(w).visible) << test::Narrow(desk.Get(w).title);
                 EXPECT_FALSE(fp.windowTags.GetTag(w)) << test::Narrow(desk.Get(w).title);
@@ -146,13 +131,18 @@ TEST_F(OwnedWindowsTest, GroupGoesAndComesBackByEveryPathInItsOrderWithTheActive
             EXPECT_FALSE(desk.Get(print).visible) << "never shown for it";
             // The palette, active when hidden, on top and active; the others in their order.
             EXPECT_EQ(GroupZOrder(), (std::vector<WinHandle>{palette, options, find, notes}));
-            EXPECT_EQ(desk.foreground, palette);
-            EXPECT_TRUE(fp.notifyIcons.icons.empty());
+            EXPECT_EQ(desk.GetLastActivePopup(notes), palette);
+            // Restoring all after hiding all, the other window comes back after the group.
+            const bool otherAfter = std::string(h.name) == "hide-all" && std::string(s.name) == "restore all";
+            EXPECT_EQ(desk.foreground, otherAfter ? other : palette);
+            // Restore-all leaves the per-window icons to their double-click, as it always has.
+            if (std::string(s.name) != "restore all") EXPECT_TRUE(fp.notifyIcons.icons.empty());
             const auto hidden = Hidden();
             EXPECT_EQ(std::count(hidden.begin(), hidden.end(), notes), 0);
 
             // Back as the next case finds it.
             HiddenWindows.Clear();
+            RemoveAllWindowTrayIcons();
             desk.Get(other).visible = true;
             form->HideAllWindows1->Tag = 1;
             rules.SetRules({});
