@@ -19,8 +19,9 @@ public:
     virtual bool IsWindowVisible(WinHandle w) = 0;
     // GetWindow(GW_OWNER): the owner window, 0 when none.
     virtual WinHandle GetOwner(WinHandle w) = 0;
-    // GetAncestor(GA_ROOTOWNER): the end of the owner chain, the window itself when it has no
-    // owner; 0 for a window that is gone.
+    // The end of the owner chain (GW_OWNER in turn), the window itself when it has no owner; 0
+    // for a window that is gone. Unlike GetAncestor(GA_ROOTOWNER), it also climbs from owned
+    // windows without the WS_POPUP style.
     virtual WinHandle GetRootOwner(WinHandle w) = 0;
     // GetLastActivePopup: of the window and the windows it owns, the one active last; the
     // window itself when none of its owned windows was.

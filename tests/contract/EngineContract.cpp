@@ -58,7 +58,7 @@ TEST_F(EngineContract, HiddenWindowsComeBackRestoredAtTheirNormalRectangle) {
     EXPECT_EQ(HiddenWindows.Count(), 0);
 }
 
-// Whichever of the group was active, the group comes back as it lay, and that one active.
+// Whichever of the group was active, the group comes back as it lay, that one on top and active.
 TEST_F(EngineContract, OwnedWindowsGoWithTheirOwnerAndComeBackInOrderActiveOneOnTop) {
     auto& in = *env->platform().inspector;
     for (const char* activeName : {"palette", "dialog", "owner"}) {
@@ -97,7 +97,19 @@ TEST_F(EngineContract, OwnedWindowsGoWithTheirOwnerAndComeBackInOrderActiveOneOn
         EXPECT_TRUE(WaitFor(*env, [&] {
             return std::all_of(group.begin(), group.end(), [&](WinHandle w) { return Visible(w); });
         }));
-        EXPECT_EQ(groupOrder(), before);
+        // The active one above the rest (Wine may put a window above its own dialogs when it is
+        // activated, so those may lie either way), and the rest in their order.
+        const std::vector<WinHandle> itsOwn = env->platform().enumerator->OwnedWindows(active);
+        auto others = [&](const std::vector<WinHandle>& order) {
+            std::vector<WinHandle> rest;
+            for (WinHandle w : order)
+                if (w != active && std::find(itsOwn.begin(), itsOwn.end(), w) == itsOwn.end()) rest.push_back(w);
+            return rest;
+        };
+        const std::vector<WinHandle> after = groupOrder();
+        EXPECT_EQ(others(after), others(before));
+        const auto at = [&](WinHandle w) { return std::find(after.begin(), after.end(), w) - after.begin(); };
+        for (WinHandle w : others(after)) EXPECT_LT(at(active), at(w)) << w;
         EXPECT_TRUE(WaitFor(*env, [&] { return env->platform().foreground->GetForegroundWindow() == active; }));
         EXPECT_EQ(in.GetLastActivePopup(owner), active);
         for (WinHandle w : {sub, palette, dialog, owner}) env->Destroy(w);

@@ -81,8 +81,18 @@ bool Win32WindowSystem::IsWindowVisible(WinHandle w) {
 // GWLP_HWNDPARENT gives the same owner for a top-level window, at more cost under Wine.
 WinHandle Win32WindowSystem::GetOwner(WinHandle w) { return FromHwnd(GetWindow(ToHwnd(w), GW_OWNER)); }
 
+// GetAncestor(GA_ROOTOWNER) climbs through GetParent, which names the owner of a WS_POPUP
+// window only: an owned window of another style (many tool palettes) would be its own root
+// owner there, and stay behind when its owner is hidden. The owner chain itself is followed.
 WinHandle Win32WindowSystem::GetRootOwner(WinHandle w) {
-    return FromHwnd(GetAncestor(ToHwnd(w), GA_ROOTOWNER));
+    HWND h = ToHwnd(w);
+    if (!::IsWindow(h)) return 0;
+    for (int depth = 0; depth < 32; ++depth) {
+        HWND owner = GetWindow(h, GW_OWNER);
+        if (!owner) break;
+        h = owner;
+    }
+    return FromHwnd(h);
 }
 
 WinHandle Win32WindowSystem::GetLastActivePopup(WinHandle w) {
