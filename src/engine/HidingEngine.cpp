@@ -106,15 +106,16 @@ void HideGroup(WinHandle window, bool remember, const std::vector<WinHandle>* ow
 
 // Back in their order, the front one last, and the one that was active after them all, so it
 // is on top and has the focus; the owner, shown first, keeps it when it was the active one.
-// A dialog its program closed meanwhile is gone, and one its program showed again or gave to
-// another window is left as it is.
+// A dialog its program closed meanwhile is gone (its handle, should it be reused, belongs to
+// another window). One that still reads visible is shown all the same: its program may have
+// shown it again, or not run the hide yet (a busy program), and the hide must not win.
 void ShowOwnedWindows(WinHandle window, const std::vector<WinHandle>& owned, WinHandle active) {
     auto& in = *Sys().inspector;
     WinHandle activeOwned = 0;
     for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
         const WinHandle w = *it;
-        // A window that is gone reads as not visible and as having no root owner.
-        if (in.IsWindowVisible(w) || in.GetRootOwner(w) != window) continue;
+        // A window that is gone has no root owner.
+        if (in.GetRootOwner(w) != window) continue;
         if (w == active) activeOwned = w;
         else SetShowCommand(w, kSW_SHOWNA);
     }

@@ -178,7 +178,7 @@ TEST_F(OwnedWindowsTest, WhatTheProgramDidWithItsDialogsWhileHiddenStaysDone) {
     EXPECT_TRUE(desk.Get(options).visible);
     std::vector<WinHandle> placed;
     for (const auto& [w, wp] : desk.placementsWritten) placed.push_back(w);
-    EXPECT_EQ(placed, (std::vector<WinHandle>{notes, options})) << "only what was hidden comes back";
+    EXPECT_EQ(placed, (std::vector<WinHandle>{notes, find, options})) << "only what was hidden comes back";
     EXPECT_EQ(desk.foreground, notes) << "the active palette is gone: the owner keeps the focus";
     EXPECT_FALSE(fp.windowTags.GetTag(find));
 }
