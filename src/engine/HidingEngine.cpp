@@ -1,7 +1,6 @@
 #include "engine/HidingEngine.h"
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 #include "engine/WindowMarks.h"
@@ -173,15 +172,18 @@ void HideAllVisibleWindows() {
     for (int i = 0; i < VisibleWindows.Count(); ++i) handles.push_back(VisibleWindows.Items(i).Handle);
     // Whose owned windows are whose, in one pass over the desktop rather than one per window.
     auto& in = *Sys().inspector;
-    std::vector<std::pair<WinHandle, WinHandle>> ownedBy;  // root owner, owned window; front first
+    std::vector<WinHandle> ownedWindows, roots;  // front first, and the root owner of each
     Sys().enumerator->EnumWindows([&](WinHandle w) {
-        if (in.IsWindowVisible(w) && in.GetOwner(w) != 0) ownedBy.emplace_back(in.GetRootOwner(w), w);
+        if (in.IsWindowVisible(w) && in.GetOwner(w) != 0) {
+            ownedWindows.push_back(w);
+            roots.push_back(in.GetRootOwner(w));
+        }
         return true;
     });
     for (auto it = handles.rbegin(); it != handles.rend(); ++it) {
         std::vector<WinHandle> owned;
-        for (const auto& [root, w] : ownedBy)
-            if (root == *it) owned.push_back(w);
+        for (std::size_t i = 0; i < roots.size(); ++i)
+            if (roots[i] == *it) owned.push_back(ownedWindows[i]);
         HideGroup(*it, true, &owned);
     }
 }
