@@ -12,8 +12,15 @@ namespace oxm {
 // rights than this one; the argument is the window's title. Setting it starts a new count.
 void SetHideRefusedNotice(std::function<void(const Text& title)> notice);
 
+// A window goes with its visible owned windows (dialogs, palettes, and theirs), and comes
+// back with those that are still there, in their z-order, the one that was active on top.
 void HideWindow(WinHandle window, bool remember);
 void ShowHiddenWindow(WinHandle window, bool forget);
+// Drops every record of a window shown already, and its marks, without showing it again: a
+// second show would take the focus back from the dialog that was given it.
+void ForgetHiddenWindow(WinHandle window);
+// The window of the newest record in HiddenWindows that is still hidden, 0 when none.
+WinHandle LastHiddenWindow();
 void HideAllVisibleWindows();
 void RestoreAllHiddenWindows();
 void SetShellWindowShown(bool shown, const Text& className);

@@ -22,6 +22,10 @@ public:
     // The icon was not asked for yet: a snapshot for the tray menu, which asks for it
     // (QueryWindowIcon) the first time it draws the window's item.
     bool IconDeferred = false;
+    // Of a hidden window: the windows it owns that were hidden with it (its dialogs, and
+    // theirs), front first, and the one of the group that was active, 0 when not known.
+    std::vector<WinHandle> Owned;
+    WinHandle Active = 0;
 };
 
 // An ordered list that owns its records; the same handle may occur more than once.

@@ -1,5 +1,6 @@
 #include "engine/WindowMarks.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -42,7 +43,10 @@ std::unique_ptr<TQvWindow> TakeBackRecord(WinHandle window) {
 }  // namespace
 
 void LeaveHiddenWindowsHidden() {
-    for (int i = 0; i < HiddenWindows.Count(); ++i) UnmarkWindow(HiddenWindows.Items(i).Handle);
+    for (int i = 0; i < HiddenWindows.Count(); ++i) {
+        UnmarkWindow(HiddenWindows.Items(i).Handle);
+        for (WinHandle w : HiddenWindows.Items(i).Owned) UnmarkWindow(w);
+    }
 }
 
 void AdoptOrphanedHiddenWindows() {
@@ -64,13 +68,40 @@ void AdoptOrphanedHiddenWindows() {
         return answer;
     };
     auto& in = *Sys().inspector;
+    std::vector<WinHandle> owned;
+    const int before = HiddenWindows.Count();
     for (WinHandle w : all) {
         const auto tag = tags->GetTag(w);
         if (!tag || isRunning(*tag) || !in.IsWindow(w)) continue;
+        // An owned window comes back with its owner, never as a record of its own.
+        if (in.GetOwner(w) != 0) {
+            owned.push_back(w);
+            continue;
+        }
         // Its hider is gone: ours now, so no marked window is ever left hidden with nobody
         // holding a record of it.
         HiddenWindows.Add(TakeBackRecord(w));
         tags->SetTag(w, self);
+    }
+    // In z-order, front first, as a hide records them. One whose owner was not taken back
+    // (its owner is on screen, or came to own it later) would be lost hidden: it comes back as
+    // a record of its own.
+    const int owners = HiddenWindows.Count();
+    for (WinHandle w : owned) {
+        const WinHandle root = in.GetRootOwner(w);
+        TQvWindow* record = nullptr;
+        for (int i = before; i < owners && !record; ++i)
+            if (HiddenWindows.Items(i).Handle == root) record = &HiddenWindows.Items(i);
+        if (record) record->Owned.push_back(w);
+        else HiddenWindows.Add(TakeBackRecord(w));
+        tags->SetTag(w, self);
+    }
+    for (int i = before; i < HiddenWindows.Count(); ++i) {
+        TQvWindow& record = HiddenWindows.Items(i);
+        if (record.Owned.empty()) continue;
+        const WinHandle active = in.GetLastActivePopup(record.Handle);
+        if (std::find(record.Owned.begin(), record.Owned.end(), active) != record.Owned.end())
+            record.Active = active;
     }
 }
 

@@ -58,6 +58,7 @@ TFrmOxmereMain::TFrmOxmereMain() {
     Components = {&Panel1,        &PageControl1,     &TabSheet1,        &GroupBox2,
                   &hkHideWindow,  &BtnSetHideKey,    &GroupBox4,        &hkTrayWindow,
                   &BtnSetTrayHotkey, &GroupBox3,     &hkAppMenu,        &BtnSetAppMenuKey,
+                  &GroupBox6,     &hkShowLast,       &BtnSetShowLastKey,
                   &TabSheet2,     &GroupBox1,        &chkDisplayIconInSystemTray,
                   &chkAutoStart,  &chkExitRestoreWindow, &TabSheet3,    &GroupBox5,
                   &chkMinimizeButtonToTray,      &Panel2,           &Button1,
@@ -95,20 +96,22 @@ void TFrmOxmereMain::LayOutHotKeyPage() {
         ui::TButton& button;
         TShortCut initial;
     };
+    // Four rows in the page's height: the boxes are spaced closer than three once were.
     Row rows[] = {
-        {GroupBox2, u"Quick hide current windows", 10, hkHideWindow, 23, BtnSetHideKey, 115},
-        {GroupBox4, u"Hide to system tray", 72, hkTrayWindow, 23, BtnSetTrayHotkey, 114},
-        {GroupBox3, u"Show program menu", 134, hkAppMenu, 24, BtnSetAppMenuKey, 113},
+        {GroupBox2, u"Quick hide current windows", 6, hkHideWindow, 20, BtnSetHideKey, 115},
+        {GroupBox4, u"Hide to system tray", 54, hkTrayWindow, 20, BtnSetTrayHotkey, 114},
+        {GroupBox3, u"Show program menu", 102, hkAppMenu, 20, BtnSetAppMenuKey, 113},
+        {GroupBox6, u"Show the window hidden last", 150, hkShowLast, 20, BtnSetShowLastKey, 0},
     };
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kHotKeyRows; ++i) {
         Row& r = rows[i];
-        Place(r.box, &TabSheet1, 10, r.top, 259, 55);
+        Place(r.box, &TabSheet1, 10, r.top, 259, 46);
         r.box.SetCaption(r.caption);
         Place(r.editor, &r.box, 10, r.editorTop, 158, 19);
         r.editor.Tag = i;
         r.editor.Hint = u"press a key";
         r.editor.SetHotKey(r.initial);
-        Place(r.button, &r.box, 174, 20, 75, 25);
+        Place(r.button, &r.box, 174, 17, 75, 25);
         r.button.Tag = i;
         r.button.SetCaption(u"Assign");
         r.button.SetEnabled(false);
@@ -116,9 +119,11 @@ void TFrmOxmereMain::LayOutHotKeyPage() {
     hkHideWindow.OnChange = [this] { hkHideWindowChange(); };
     hkTrayWindow.OnChange = [this] { hkTrayWindowChange(); };
     hkAppMenu.OnChange = [this] { hkAppMenuChange(); };
+    hkShowLast.OnChange = [this] { hkShowLastChange(); };
     BtnSetHideKey.OnClick = [this] { BtnSetHideKeyClick(); };
     BtnSetTrayHotkey.OnClick = [this] { BtnSetTrayHotkeyClick(); };
     BtnSetAppMenuKey.OnClick = [this] { BtnSetAppMenuKeyClick(); };
+    BtnSetShowLastKey.OnClick = [this] { BtnSetShowLastKeyClick(); };
 }
 
 // The options page, the "More" page, the button panel and the status bar.
@@ -341,9 +346,14 @@ bool TFrmOxmereMain::RegisterAppHotKey(std::uint8_t row, TShortCut code) {
 
 void TFrmOxmereMain::RegisterAllHotKeys() {
     bool failed = false;
-    for (std::uint8_t row = 0; row < 3; ++row) {
+    for (std::uint8_t row = 0; row < kHotKeyRows; ++row) {
         Text text = ReadShortCutText(HotKeys[row].ValueName);
         if (text.empty()) text = HotKeys[row].DefaultText;
+        // A row with no key (the show-last row until one is assigned) takes none.
+        if (text.empty()) {
+            ShowShortCutInEditor(row, 0);
+            continue;
+        }
         if (RegisterAppHotKey(row, TextToShortCut(text))) {
             ShowShortCutInEditor(row, TextToShortCut(text));
         } else {
@@ -357,7 +367,7 @@ void TFrmOxmereMain::RegisterAllHotKeys() {
 void TFrmOxmereMain::AssignHotKey(ui::THotKey& editor) {
     const TShortCut code = editor.HotKey();
     const auto row = static_cast<std::uint8_t>(editor.Tag & 0xFF);
-    if (row < 3 && RegisterAppHotKey(row, code))
+    if (row < kHotKeyRows && RegisterAppHotKey(row, code))
         StatusBar1.SetPanelText(MsgHotKeySet);
     else
         ui::Application().MessageDlgWarning(MsgHotKeyFailed);
@@ -371,7 +381,7 @@ void TFrmOxmereMain::ShowShortCutInEditor(int row, TShortCut code) {
 }
 
 void TFrmOxmereMain::FormShow() {
-    for (int row = 0; row < 3; ++row) {
+    for (int row = 0; row < kHotKeyRows; ++row) {
         Text text = ReadShortCutText(HotKeys[row].ValueName);
         if (text.empty()) text = HotKeys[row].DefaultText;
         ShowShortCutInEditor(row, TextToShortCut(text));
@@ -379,6 +389,7 @@ void TFrmOxmereMain::FormShow() {
     BtnSetHideKey.SetEnabled(false);
     BtnSetAppMenuKey.SetEnabled(false);
     BtnSetTrayHotkey.SetEnabled(false);
+    BtnSetShowLastKey.SetEnabled(false);
     // Opening the settings is what a user does when right-clicks stopped working: the option
     // is read again, and a hook the system took away comes back.
     ApplyMinimizeButtonHook();
@@ -394,8 +405,14 @@ void TFrmOxmereMain::WMHotKey(std::int64_t lParam) {
     // While the menu is open the foreground is our own, and another menu would stack on it:
     // every hotkey waits until the menu has closed.
     if (pmnuTray.Tracking()) return;
-    if (matches(0)) HideWindow(Sys().foreground->GetForegroundWindow(), true);
-    if (matches(1)) HideWindowToTray(Sys().foreground->GetForegroundWindow(), Handle());
+    // With a dialog in front, the window it belongs to is hidden, and the dialog with it.
+    auto target = [] {
+        const WinHandle front = Sys().foreground->GetForegroundWindow();
+        const WinHandle root = front ? Sys().inspector->GetRootOwner(front) : 0;
+        return root ? root : front;
+    };
+    if (matches(0)) HideWindow(target(), true);
+    if (matches(1)) HideWindowToTray(target(), Handle());
     if (matches(2) && TrayIcon1.PopupMenu) {
         // The menu takes the foreground so that it closes on a click elsewhere; the user's
         // window gets it back unless the chosen command brought a window up itself.
@@ -405,6 +422,14 @@ void TFrmOxmereMain::WMHotKey(std::int64_t lParam) {
         TrayIcon1.PopupMenu->Popup(area.right - area.left, area.bottom - area.top);
         if (!menuActivatedWindow_) GiveForegroundBack(before);
     }
+    if (matches(3)) ShowWindowHiddenLast();
+}
+
+void TFrmOxmereMain::ShowWindowHiddenLast() {
+    const WinHandle w = LastHiddenWindow();
+    if (w == 0) return;
+    RestoreWindowFromTray(w, Handle());
+    ForgetHiddenWindow(w);
 }
 
 void TFrmOxmereMain::GiveForegroundBack(WinHandle window) {
@@ -469,7 +494,8 @@ void TFrmOxmereMain::HiddenWindowItemClick(ui::TMenuItem& sender) {
     const WinHandle w = ParseDecimal(sender.Hint);
     menuActivatedWindow_ = true;
     RestoreWindowFromTray(w, Handle());
-    ShowHiddenWindow(w, true);
+    // A window held twice is listed twice: one click forgets both.
+    ForgetHiddenWindow(w);
 }
 
 // A toggle item's Tag is its state: 1, the next click hides; 0, it shows. The state flips

@@ -7,6 +7,7 @@
 
 #include "forms/RulesPage.h"
 #include "hotkeys/ShortCut.h"
+#include "settings/HotKeyTable.h"
 #include "ui/Components.h"
 
 namespace oxm {
@@ -49,6 +50,9 @@ public:
     ui::TGroupBox GroupBox3{"GroupBox3"};  // "Show program menu"
     ui::THotKey hkAppMenu{"hkAppMenu"};
     ui::TButton BtnSetAppMenuKey{"BtnSetAppMenuKey"};
+    ui::TGroupBox GroupBox6{"GroupBox6"};  // "Show the window hidden last"
+    ui::THotKey hkShowLast{"hkShowLast"};
+    ui::TButton BtnSetShowLastKey{"BtnSetShowLastKey"};
     ui::TPanel TabSheet2{"TabSheet2"};  // page "Advanced"
     ui::TGroupBox GroupBox1{"GroupBox1"};  // frame of the three options
     ui::TCheckBox chkDisplayIconInSystemTray{"chkDisplayIconInSystemTray"};
@@ -119,10 +123,14 @@ public:
     void BtnSetHideKeyClick() { AssignHotKey(hkHideWindow); }
     void BtnSetTrayHotkeyClick() { AssignHotKey(hkTrayWindow); }
     void BtnSetAppMenuKeyClick() { AssignHotKey(hkAppMenu); }
+    void BtnSetShowLastKeyClick() { AssignHotKey(hkShowLast); }
     void hkHideWindowChange() { BtnSetHideKey.SetEnabled(true); }
     void hkTrayWindowChange() { BtnSetTrayHotkey.SetEnabled(true); }
     void hkAppMenuChange() { BtnSetAppMenuKey.SetEnabled(true); }
+    void hkShowLastChange() { BtnSetShowLastKey.SetEnabled(true); }
     void WMHotKey(std::int64_t lParam);
+    // Shows the newest hidden window still hidden, as its item in the menu would.
+    void ShowWindowHiddenLast();
 
     // Per-window icons.
     void WMWindowTrayIcon(std::uint64_t wParam, std::int64_t lParam);
@@ -158,7 +166,7 @@ private:
     bool menuActivatedWindow_ = false;
     static void Toggle(ui::TMenuItem& sender, const std::function<void(bool shown)>& act);
     // Whether each row holds a registration of ours right now.
-    std::array<bool, 3> registered_{};
+    std::array<bool, kHotKeyRows> registered_{};
 };
 
 }  // namespace oxm

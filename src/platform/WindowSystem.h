@@ -19,6 +19,13 @@ public:
     virtual bool IsWindowVisible(WinHandle w) = 0;
     // GetWindow(GW_OWNER): the owner window, 0 when none.
     virtual WinHandle GetOwner(WinHandle w) = 0;
+    // The end of the owner chain (GW_OWNER in turn), the window itself when it has no owner; 0
+    // for a window that is gone. Unlike GetAncestor(GA_ROOTOWNER), it also climbs from owned
+    // windows without the WS_POPUP style.
+    virtual WinHandle GetRootOwner(WinHandle w) = 0;
+    // GetLastActivePopup: of the window and the windows it owns, the one active last; the
+    // window itself when none of its owned windows was.
+    virtual WinHandle GetLastActivePopup(WinHandle w) = 0;
     // Title and class name as read into a 256-character buffer with maximum count 255.
     virtual Text WindowText(WinHandle w) = 0;
     virtual Text ClassNameOf(WinHandle w) = 0;
@@ -72,6 +79,9 @@ public:
     virtual ~IWindowEnumerator() = default;
     // Calls back once per top-level window, in z-order, until the callback answers false.
     virtual void EnumWindows(const std::function<bool(WinHandle)>& callback) = 0;
+    // Every top-level window owned by the given one, directly or through another owned
+    // window, shown or not, in z-order (front first).
+    virtual std::vector<WinHandle> OwnedWindows(WinHandle owner) = 0;
     // FindWindowW(className, nullptr).
     virtual WinHandle FindByClass(const Text& className) = 0;
     // Every top-level window of that class, shown or not, in z-order (FindWindowExW in turn).

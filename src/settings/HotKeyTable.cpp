@@ -2,10 +2,11 @@
 
 namespace oxm {
 
-aHotKey HotKeys[3] = {
+aHotKey HotKeys[kHotKeyRows] = {
     {0, 0, 0, u"keyHideWindow", u"F4"},
     {0, 0, 0, u"keyPutToTray", u"F3"},
     {0, 0, 0, u"keyAppMenu", u"F2"},
+    {0, 0, 0, u"keyShowLast", u""},
 };
 
 }  // namespace oxm

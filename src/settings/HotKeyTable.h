@@ -1,5 +1,5 @@
 #pragma once
-// The program's three global hotkeys: their registry value names, default shortcuts and
+// The program's global hotkeys: their registry value names, default shortcuts and
 // what the registration last made of them.
 #include <cstdint>
 
@@ -18,7 +18,9 @@ struct aHotKey {
 };
 
 // Row 0 hides the foreground window, row 1 hides it to a tray icon of its own, row 2 opens
-// the program menu.
-extern aHotKey HotKeys[3];
+// the program menu, row 3 shows the window hidden last. Row 3 has no default: no key is
+// taken from anyone unless the user assigns one.
+inline constexpr int kHotKeyRows = 4;
+extern aHotKey HotKeys[kHotKeyRows];
 
 }  // namespace oxm

@@ -1,7 +1,10 @@
 // Hiding and showing real windows (under Wine) and simulated ones (natively), the same cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "contract/ContractEnv.h"
 #include "engine/HidingEngine.h"
@@ -53,6 +56,64 @@ TEST_F(EngineContract, HiddenWindowsComeBackRestoredAtTheirNormalRectangle) {
         env->Destroy(w);
     }
     EXPECT_EQ(HiddenWindows.Count(), 0);
+}
+
+// Whichever of the group was active, the group comes back as it lay, that one on top and active.
+TEST_F(EngineContract, OwnedWindowsGoWithTheirOwnerAndComeBackInOrderActiveOneOnTop) {
+    auto& in = *env->platform().inspector;
+    for (const char* activeName : {"palette", "dialog", "owner"}) {
+        SCOPED_TRACE(activeName);
+        WindowSpec spec;
+        spec.title = u"Group owner";
+        const WinHandle owner = env->CreateTopLevel(spec);
+        spec.owner = owner;
+        spec.title = u"Group dialog";
+        const WinHandle dialog = env->CreateTopLevel(spec);
+        spec.title = u"Group palette";
+        const WinHandle palette = env->CreateTopLevel(spec);
+        spec.owner = dialog;
+        spec.title = u"Group dialog's dialog";
+        const WinHandle sub = env->CreateTopLevel(spec);
+        const std::vector<WinHandle> group = {owner, dialog, palette, sub};
+        const WinHandle active = std::string(activeName) == "palette" ? palette
+                                 : std::string(activeName) == "dialog" ? dialog : owner;
+        env->MakeForeground(active);
+        auto groupOrder = [&] {
+            std::vector<WinHandle> order;
+            env->platform().enumerator->EnumWindows([&](WinHandle w) {
+                if (std::find(group.begin(), group.end(), w) != group.end()) order.push_back(w);
+                return true;
+            });
+            return order;
+        };
+        const std::vector<WinHandle> before = groupOrder();
+
+        HideWindow(owner, true);
+        env->Pump();
+        for (WinHandle w : group) EXPECT_FALSE(Visible(w)) << w;
+        EXPECT_EQ(HiddenWindows.Count(), 1);
+
+        ShowHiddenWindow(owner, true);
+        EXPECT_TRUE(WaitFor(*env, [&] {
+            return std::all_of(group.begin(), group.end(), [&](WinHandle w) { return Visible(w); });
+        }));
+        // The active one above the rest (Wine may put a window above its own dialogs when it is
+        // activated, so those may lie either way), and the rest in their order.
+        const std::vector<WinHandle> itsOwn = env->platform().enumerator->OwnedWindows(active);
+        auto others = [&](const std::vector<WinHandle>& order) {
+            std::vector<WinHandle> rest;
+            for (WinHandle w : order)
+                if (w != active && std::find(itsOwn.begin(), itsOwn.end(), w) == itsOwn.end()) rest.push_back(w);
+            return rest;
+        };
+        const std::vector<WinHandle> after = groupOrder();
+        EXPECT_EQ(others(after), others(before));
+        const auto at = [&](WinHandle w) { return std::find(after.begin(), after.end(), w) - after.begin(); };
+        for (WinHandle w : others(after)) EXPECT_LT(at(active), at(w)) << w;
+        EXPECT_TRUE(WaitFor(*env, [&] { return env->platform().foreground->GetForegroundWindow() == active; }));
+        EXPECT_EQ(in.GetLastActivePopup(owner), active);
+        for (WinHandle w : {sub, palette, dialog, owner}) env->Destroy(w);
+    }
 }
 
 TEST_F(EngineContract, HideAllThenRestoreAllLeavesNothingHidden) {

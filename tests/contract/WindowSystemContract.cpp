@@ -145,6 +145,47 @@ TEST_F(WindowSystemContract, EnumeratesEveryTopLevelWindowInZOrderUntilTold) {
     EXPECT_EQ(calls, 2);
 }
 
+// A dialog's owner, the dialogs of a window (shown or not, two deep) in z-order, and which of
+// them was active last.
+TEST_F(WindowSystemContract, OwnedWindowsTheirRootOwnerAndTheOneActiveLast) {
+    WinHandle app = Create(Titled(u"Owner app"));
+    WindowSpec spec = Titled(u"Dialog");
+    spec.owner = app;
+    WinHandle dialog = Create(spec);
+    spec = Titled(u"Dialog of the dialog");
+    spec.owner = dialog;
+    WinHandle sub = Create(spec);
+    spec = Titled(u"Hidden dialog");
+    spec.owner = app;
+    spec.visible = false;
+    WinHandle hidden = Create(spec);
+    WinHandle stranger = Create(Titled(u"Stranger"));
+
+    const std::pair<WinHandle, WinHandle> roots[] = {{app, app}, {dialog, app}, {sub, app}, {hidden, app},
+                                                      {stranger, stranger}};
+    for (const auto& [w, root] : roots) EXPECT_EQ(inspect.GetRootOwner(w), root) << w;
+
+    std::vector<WinHandle> inZOrder;
+    for (WinHandle w : Enumerated())
+        if (w == dialog || w == sub || w == hidden) inZOrder.push_back(w);
+    EXPECT_EQ(inZOrder.size(), 3u);
+    EXPECT_EQ(enumerator.OwnedWindows(app), inZOrder);
+    EXPECT_EQ(enumerator.OwnedWindows(dialog), std::vector<WinHandle>{sub});
+    EXPECT_TRUE(enumerator.OwnedWindows(stranger).empty());
+
+    EXPECT_EQ(inspect.GetLastActivePopup(stranger), stranger);
+    env->MakeForeground(dialog);
+    EXPECT_EQ(inspect.GetLastActivePopup(app), dialog);
+    env->MakeForeground(sub);
+    EXPECT_EQ(inspect.GetLastActivePopup(app), sub);
+    env->MakeForeground(app);
+    EXPECT_EQ(inspect.GetLastActivePopup(app), app);
+
+    env->Destroy(sub);
+    EXPECT_EQ(inspect.GetRootOwner(sub), 0u);
+    EXPECT_EQ(enumerator.OwnedWindows(dialog), std::vector<WinHandle>{});
+}
+
 TEST_F(WindowSystemContract, ExceptionInCallbackStopsEnumerationAndReachesCaller) {
     Create(Titled(u"One"));
     Create(Titled(u"Two"));

@@ -20,7 +20,7 @@ protected:
         StartOxmere();
         ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == app.Main(); })) << "not in the foreground";
         editors = ByTop(Descendants(app.Main(), L"msctls_hotkey32"));
-        ASSERT_EQ(editors.size(), 3u);
+        ASSERT_EQ(editors.size(), 4u);
         for (HWND b : Descendants(app.Main(), L"Button")) {
             const LONG_PTR type = GetWindowLongPtrW(b, GWL_STYLE) & BS_TYPEMASK;
             if (WindowText(b) == L"Assign") assign.push_back(b);
@@ -34,7 +34,7 @@ protected:
             if (WindowText(b) == L"Display icon in system tray") page = GetParent(b);
         std::erase_if(boxes, [&](HWND b) { return GetParent(b) != page; });
         boxes = ByTop(boxes);
-        ASSERT_EQ(assign.size(), 3u);
+        ASSERT_EQ(assign.size(), 4u);
         ASSERT_EQ(boxes.size(), 3u);
         ASSERT_NE(hide, nullptr);
         auto tabs = Descendants(app.Main(), WC_TABCONTROLW);
@@ -53,11 +53,12 @@ protected:
     }
 
     std::string Name(HWND w) const {
-        for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t i = 0; i < editors.size(); ++i) {
             if (w == editors[i]) return "editor " + std::to_string(i);
             if (w == assign[i]) return "Assign " + std::to_string(i);
-            if (w == boxes[i]) return "check box " + std::to_string(i);
         }
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            if (w == boxes[i]) return "check box " + std::to_string(i);
         if (w == tab) return "tab control";
         if (w == hide) return "Hide";
         return w ? "other: " + Narrow(WindowText(w)) : "nothing";
@@ -84,8 +85,8 @@ TEST_F(Keyboard, TabVisitsThePageInReadingOrderThenTheTabsThenHideAndWraps) {
     EXPECT_EQ(SendMessageW(editors[0], HKM_GETHOTKEY, 0, 0), VK_F8);
 
     // Disabled Assign buttons are passed over.
-    ExpectStops({}, VK_TAB, {assign[0], editors[1], editors[2], tab, hide, editors[0]});
-    ExpectStops({VK_SHIFT}, VK_TAB, {hide, tab, editors[2], editors[1], assign[0], editors[0]});
+    ExpectStops({}, VK_TAB, {assign[0], editors[1], editors[2], editors[3], tab, hide, editors[0]});
+    ExpectStops({VK_SHIFT}, VK_TAB, {hide, tab, editors[3], editors[2], editors[1], assign[0], editors[0]});
 
     // Ctrl+Tab turns the page from inside it; its first box takes the focus.
     PressChord({VK_CONTROL}, VK_TAB);
@@ -187,6 +188,26 @@ TEST_F(Keyboard, SpaceOnACheckBoxAsksAsAClickDoes) {
     // The focus rectangle is drawn once the keyboard is in use.
     const LRESULT uiState = SendMessageW(boxes[1], WM_QUERYUISTATE, 0, 0);
     EXPECT_FALSE(uiState & UISF_HIDEFOCUS);
+}
+
+// The fourth row, from a fresh registry: no key until one is typed and assigned, then it works.
+TEST_F(Keyboard, ShowLastKeyIsTypedAndAssignedFromTheKeyboardAndWorks) {
+    EXPECT_EQ(SendMessageW(editors[3], HKM_GETHOTKEY, 0, 0), 0);
+    EXPECT_FALSE(ReadString(kSettingsKey, L"keyShowLast").has_value());
+    ASSERT_TRUE(WaitFor([&] { return FocusOf(app.Main()) == editors[0]; }));
+    ExpectStops({}, VK_TAB, {editors[1], editors[2], editors[3]});
+    PressChord({VK_CONTROL}, VK_F9);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(assign[3]) != FALSE; }));
+    ExpectStops({}, VK_TAB, {assign[3]});
+    PressKey(VK_SPACE);
+    ASSERT_TRUE(WaitFor([&] { return ReadString(kSettingsKey, L"keyShowLast") == L"Ctrl+F9"; }));
+
+    TestWindow target(L"E2E shown by the show-last key");
+    ASSERT_TRUE(BringToForeground(target.Hwnd()));
+    PressKey(VK_F4);
+    ASSERT_TRUE(WaitFor([&] { return !target.Visible(); }));
+    PressChord({VK_CONTROL}, VK_F9);
+    EXPECT_TRUE(WaitFor([&] { return target.Visible(); }));
 }
 
 }  // namespace

@@ -60,7 +60,14 @@ void FakeDesktop::Unhang(WinHandle w) {
     auto& f = Get(w);
     f.hung = false;
     auto pending = std::move(f.pendingAsync);
-    for (auto cmd : pending) ApplyShow(f, cmd);
+    // Looked up each time: a window shown moves in the z-order.
+    for (auto cmd : pending) ApplyShow(Get(w), cmd);
+}
+
+std::vector<WinHandle> FakeDesktop::ZOrder() const {
+    std::vector<WinHandle> order;
+    for (auto& f : windows_) order.push_back(f.handle);
+    return order;
 }
 
 bool FakeDesktop::IsWindow(WinHandle w) {
@@ -77,6 +84,23 @@ WinHandle FakeDesktop::GetOwner(WinHandle w) {
     auto* f = Find(w);
     return f ? f->owner : 0;
 }
+WinHandle FakeDesktop::GetRootOwner(WinHandle w) {
+    auto* f = Find(w);
+    if (!f) return 0;
+    for (int depth = 0; depth < 32 && f->owner; ++depth) {
+        auto* owner = Find(f->owner);
+        if (!owner) break;
+        f = owner;
+    }
+    return f->handle;
+}
+
+WinHandle FakeDesktop::GetLastActivePopup(WinHandle w) {
+    auto* f = Find(w);
+    if (!f) return 0;
+    return f->lastActive && Find(f->lastActive) ? f->lastActive : w;
+}
+
 Text FakeDesktop::WindowText(WinHandle w) {
     ++asked["title"];
     auto* f = Find(w);
@@ -158,14 +182,53 @@ bool FakeDesktop::GetWindowPlacement(WinHandle w, WindowPlacement& wp) {
     return true;
 }
 
+namespace {
+constexpr std::uint32_t kShowNoActivate = 4, kShow = 5, kShowMinNoActive = 7, kShowNa = 8, kRestore = 9;
+}  // namespace
+
 void FakeDesktop::ApplyShow(FakeWindow& f, std::uint32_t cmd) {
     if (cmd == SW_HIDE_) {
         f.visible = false;  // keeps its size, position and min/max state
         return;
     }
+    const bool wasVisible = f.visible;
     f.visible = true;
-    if (cmd == SW_SHOWNORMAL_) f.placement.showCmd = SW_SHOWNORMAL_;
-    else f.placement.showCmd = cmd;
+    // The commands that name a state set it; the others show the window in the state it has.
+    if (cmd == kRestore || cmd == kShowNoActivate) f.placement.showCmd = SW_SHOWNORMAL_;
+    else if (cmd == kShowMinNoActive) f.placement.showCmd = SW_SHOWMINIMIZED_;
+    else if (cmd != kShow && cmd != kShowNa) f.placement.showCmd = cmd;
+    // A window coming on screen comes to the front; the commands that do not say otherwise
+    // activate it.
+    const WinHandle h = f.handle;
+    if (!wasVisible && !f.parent) BringToFront(h);
+    if (cmd != kShowNa && cmd != kShowNoActivate && cmd != kShowMinNoActive)
+        Activate(h);
+}
+
+void FakeDesktop::BringToFront(WinHandle w) {
+    auto it = std::find_if(windows_.begin(), windows_.end(), [w](const FakeWindow& f) { return f.handle == w; });
+    if (it == windows_.end()) return;
+    // The window and what it owns, the owned ones in their present order, go to the front.
+    std::vector<FakeWindow> moved;
+    const auto owned = OwnedWindows(w);
+    for (WinHandle o : owned) moved.push_back(Get(o));
+    moved.push_back(*it);
+    std::erase_if(windows_, [&](const FakeWindow& f) {
+        return f.handle == w || std::find(owned.begin(), owned.end(), f.handle) != owned.end();
+    });
+    windows_.insert(windows_.begin(), moved.begin(), moved.end());
+}
+
+void FakeDesktop::Activate(WinHandle w) {
+    foreground = w;
+    if (const WinHandle root = GetRootOwner(w)) Get(root).lastActive = w;
+}
+
+bool FakeDesktop::SetForegroundWindow(WinHandle w) {
+    if (!Find(w)) return false;
+    BringToFront(w);
+    Activate(w);
+    return true;
 }
 
 Placed FakeDesktop::SetWindowPlacement(WinHandle w, const WindowPlacement& wp) {
@@ -176,7 +239,8 @@ Placed FakeDesktop::SetWindowPlacement(WinHandle w, const WindowPlacement& wp) {
     placementsWritten.emplace_back(w, wp);
     std::uint32_t state = f->placement.showCmd;
     f->placement = wp;
-    if (wp.showCmd == SW_HIDE_) f->placement.showCmd = state;  // hidden keeps min/max state
+    // Hidden keeps its min/max state; a command that names no state keeps it too.
+    f->placement.showCmd = state;
     ApplyShow(*f, wp.showCmd);
     return Placed::Done;
 }
@@ -194,6 +258,22 @@ void FakeDesktop::EnumWindows(const std::function<bool(WinHandle)>& callback) {
     for (auto& f : windows_) order.push_back(f.handle);
     for (auto h : order)
         if (!callback(h)) break;
+}
+
+std::vector<WinHandle> FakeDesktop::OwnedWindows(WinHandle owner) {
+    std::vector<WinHandle> owned;
+    for (auto& f : windows_) {
+        WinHandle o = f.owner;
+        for (int depth = 0; depth < 32 && o; ++depth) {
+            if (o == owner) {
+                owned.push_back(f.handle);
+                break;
+            }
+            auto* next = Find(o);
+            o = next ? next->owner : 0;
+        }
+    }
+    return owned;
 }
 
 WinHandle FakeDesktop::FindByClass(const Text& className) {

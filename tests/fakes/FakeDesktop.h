@@ -36,6 +36,9 @@ struct FakeWindow {
     WinHandle parent = 0;
     // The process the window belongs to.
     std::uint32_t processId = 0x700;
+    // On a window that owns none: of it and the windows it owns, the one activated last
+    // (GetLastActivePopup); 0 reads as the window itself.
+    WinHandle lastActive = 0;
 };
 
 class FakeDesktop : public IWindowInspector,
@@ -57,6 +60,8 @@ public:
     FakeWindow& Get(WinHandle w);
     // The hung thread wakes up and runs what was posted to it.
     void Unhang(WinHandle w);
+    // Top-level windows, front first.
+    std::vector<WinHandle> ZOrder() const;
 
     WinHandle foreground = 0;
     Rect workArea{0, 0, 1024, 738};
@@ -79,6 +84,8 @@ public:
     bool IsWindow(WinHandle w) override;
     bool IsWindowVisible(WinHandle w) override;
     WinHandle GetOwner(WinHandle w) override;
+    WinHandle GetRootOwner(WinHandle w) override;
+    WinHandle GetLastActivePopup(WinHandle w) override;
     Text WindowText(WinHandle w) override;
     Text ClassNameOf(WinHandle w) override;
     IconHandle QueryIconMessage(WinHandle w, int kind, bool& answered) override;
@@ -95,15 +102,13 @@ public:
     bool ShowWindowAsync(WinHandle w, std::uint32_t showCmd) override;
     // IWindowEnumerator
     void EnumWindows(const std::function<bool(WinHandle)>& callback) override;
+    std::vector<WinHandle> OwnedWindows(WinHandle owner) override;
     WinHandle FindByClass(const Text& className) override;
     std::vector<WinHandle> FindAllByClass(const Text& className) override;
     // IForeground, IWorkArea
     WinHandle GetForegroundWindow() override { return foreground; }
-    bool SetForegroundWindow(WinHandle w) override {
-        if (!Find(w)) return false;
-        foreground = w;
-        return true;
-    }
+    // Brings the window to the front and activates it.
+    bool SetForegroundWindow(WinHandle w) override;
     Rect GetWorkArea() override { return workArea; }
     // IFileIcons
     IconHandle LoadSmallIcon(const Text& path) override;
@@ -123,6 +128,10 @@ public:
 
 private:
     void ApplyShow(FakeWindow& w, std::uint32_t cmd);
+    // As SetWindowPos with HWND_TOP: the window goes to the front, and the windows it owns
+    // stay above it in their order.
+    void BringToFront(WinHandle w);
+    void Activate(WinHandle w);
     bool Refuses(const FakeWindow& w) const;
     std::vector<FakeWindow> windows_;  // z-order: front first
     std::vector<FakeWindow> children_;

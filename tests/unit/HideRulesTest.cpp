@@ -97,7 +97,8 @@ TEST_F(HideRulesTest, NewRulesActOnEligibleOpenWindowsOnly) {
     engine.SetRules({notepad, HideRule{u"", u"Notepad", kRuleHide}});
     EXPECT_FALSE(Visible(a));
     EXPECT_EQ(Hidden(), std::vector<WinHandle>{a});
-    for (WinHandle w : {other, dialog, untitled, cloaked, kOwner}) EXPECT_TRUE(Visible(w)) << w;
+    EXPECT_FALSE(Visible(dialog)) << "hidden with its owner, though no rule acts on it";
+    for (WinHandle w : {other, untitled, cloaked, kOwner}) EXPECT_TRUE(Visible(w)) << w;
     // Both rules name it: shown again, it stays shown whichever rule is asked.
     EXPECT_TRUE(engine.Handled(0, a));
     EXPECT_TRUE(engine.Handled(1, a));

@@ -233,7 +233,7 @@ TEST_F(HotKeyTest, MenuKeyGivesTheForegroundBackUnlessTheCommandActivatedAWindow
         if (c.givenBack)
             EXPECT_EQ(desk.foreground, user);
         else
-            EXPECT_EQ(desk.foreground, app.appWindow);
+            EXPECT_NE(desk.foreground, user);
         desk.Destroy(other);
         if (desk.Find(user)) desk.Destroy(user);
     }

@@ -55,6 +55,11 @@ TEST_F(MainFormTest, FirstStartStoresOptionsRegistersDefaultsAndShowsEverything)
     }
     EXPECT_NE(HotKeys[0].HotKeyId, HotKeys[1].HotKeyId);
     EXPECT_NE(HotKeys[1].HotKeyId, HotKeys[2].HotKeyId);
+    // The show-last row takes no key from anyone until one is assigned.
+    EXPECT_EQ(HotKeys[3].VirtualKey, 0);
+    EXPECT_EQ(HotKeys[3].HotKeyId, 0);
+    EXPECT_EQ(form->hkShowLast.HotKey(), 0);
+    EXPECT_FALSE(Stored(u"keyShowLast"));
 
     EXPECT_TRUE(form->TrayIcon1.Visible());
     EXPECT_TRUE(form->chkDisplayIconInSystemTray.Checked());
@@ -129,12 +134,13 @@ TEST_F(MainFormTest, FormShowShowsTheStoredTextsNotTheRegisteredOnes) {
 
 TEST_F(MainFormTest, ChangingAnEditorEnablesOnlyItsOwnAssignButton) {
     form->FormCreate();
-    ui::THotKey* editors[3] = {&form->hkHideWindow, &form->hkTrayWindow, &form->hkAppMenu};
-    ui::TButton* buttons[3] = {&form->BtnSetHideKey, &form->BtnSetTrayHotkey, &form->BtnSetAppMenuKey};
-    for (int changed = 0; changed < 3; ++changed) {
+    ui::THotKey* editors[] = {&form->hkHideWindow, &form->hkTrayWindow, &form->hkAppMenu, &form->hkShowLast};
+    ui::TButton* buttons[] = {&form->BtnSetHideKey, &form->BtnSetTrayHotkey, &form->BtnSetAppMenuKey,
+                              &form->BtnSetShowLastKey};
+    for (int changed = 0; changed < 4; ++changed) {
         form->FormShow();
         editors[changed]->Change();
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(buttons[i]->Enabled(), i == changed) << changed << " " << i;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(buttons[i]->Enabled(), i == changed) << changed << " " << i;
     }
 }
 

@@ -38,13 +38,16 @@ TEST_F(Recovery, OnlyRememberedHidingMarksAndShowingWithForgetClears) {
     HideWindow(dialog, true);
     EXPECT_EQ(TagOf(remembered), tags.self);
     EXPECT_FALSE(TagOf(unrecorded)) << "hidden without a record: nothing to take back";
-    EXPECT_FALSE(TagOf(dialog));
+    EXPECT_EQ(TagOf(dialog), tags.self) << "marked as its owner's, hidden with it";
+    EXPECT_EQ(Hidden(), std::vector<WinHandle>{remembered});
     EXPECT_FALSE(desk.Get(unrecorded).visible);
 
     ShowHiddenWindow(remembered, false);
     EXPECT_EQ(TagOf(remembered), tags.self) << "still recorded, so still marked";
+    EXPECT_EQ(TagOf(dialog), tags.self);
     ShowHiddenWindow(remembered, true);
     EXPECT_FALSE(TagOf(remembered));
+    EXPECT_FALSE(TagOf(dialog));
 }
 
 TEST_F(Recovery, WindowHiddenTwiceLosesItsMarkWhenShownAlthoughAnOlderRecordRemains) {

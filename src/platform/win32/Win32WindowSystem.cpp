@@ -81,6 +81,24 @@ bool Win32WindowSystem::IsWindowVisible(WinHandle w) {
 // GWLP_HWNDPARENT gives the same owner for a top-level window, at more cost under Wine.
 WinHandle Win32WindowSystem::GetOwner(WinHandle w) { return FromHwnd(GetWindow(ToHwnd(w), GW_OWNER)); }
 
+// GetAncestor(GA_ROOTOWNER) climbs through GetParent, which names the owner of a WS_POPUP
+// window only: an owned window of another style (many tool palettes) would be its own root
+// owner there, and stay behind when its owner is hidden. The owner chain itself is followed.
+WinHandle Win32WindowSystem::GetRootOwner(WinHandle w) {
+    HWND h = ToHwnd(w);
+    if (!::IsWindow(h)) return 0;
+    for (int depth = 0; depth < 32; ++depth) {
+        HWND owner = GetWindow(h, GW_OWNER);
+        if (!owner) break;
+        h = owner;
+    }
+    return FromHwnd(h);
+}
+
+WinHandle Win32WindowSystem::GetLastActivePopup(WinHandle w) {
+    return FromHwnd(::GetLastActivePopup(ToHwnd(w)));
+}
+
 Text Win32WindowSystem::WindowText(WinHandle w) {
     HWND h = ToHwnd(w);
     wchar_t buf[256] = {};
@@ -193,6 +211,26 @@ void Win32WindowSystem::EnumWindows(const std::function<bool(WinHandle)>& callba
     EnumContext ctx{&callback, nullptr};
     ::EnumWindows(EnumProc, reinterpret_cast<LPARAM>(&ctx));
     if (ctx.error) std::rethrow_exception(ctx.error);
+}
+
+std::vector<WinHandle> Win32WindowSystem::OwnedWindows(WinHandle owner) {
+    // One pass in z-order: a window belongs when its owner chain reaches the given window. The
+    // chains are short (a dialog, a dialog of that dialog), and a bound stops a circle.
+    std::vector<WinHandle> owned;
+    const HWND root = ToHwnd(owner);
+    EnumWindows([&](WinHandle w) {
+        HWND h = ToHwnd(w);
+        for (int depth = 0; depth < 32; ++depth) {
+            h = GetWindow(h, GW_OWNER);
+            if (!h) break;
+            if (h == root) {
+                owned.push_back(w);
+                break;
+            }
+        }
+        return true;
+    });
+    return owned;
 }
 
 WinHandle Win32WindowSystem::FindByClass(const Text& className) {

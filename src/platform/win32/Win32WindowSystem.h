@@ -20,6 +20,8 @@ public:
     bool IsWindow(WinHandle w) override;
     bool IsWindowVisible(WinHandle w) override;
     WinHandle GetOwner(WinHandle w) override;
+    WinHandle GetRootOwner(WinHandle w) override;
+    WinHandle GetLastActivePopup(WinHandle w) override;
     Text WindowText(WinHandle w) override;
     Text ClassNameOf(WinHandle w) override;
     IconHandle QueryIconMessage(WinHandle w, int kind, bool& answered) override;
@@ -36,6 +38,7 @@ public:
     bool ShowWindowAsync(WinHandle w, std::uint32_t showCmd) override;
     // IWindowEnumerator
     void EnumWindows(const std::function<bool(WinHandle)>& callback) override;
+    std::vector<WinHandle> OwnedWindows(WinHandle owner) override;
     WinHandle FindByClass(const Text& className) override;
     std::vector<WinHandle> FindAllByClass(const Text& className) override;
     // IForeground

@@ -32,7 +32,7 @@ public:
     void Unblock(WinHandle w) override { desktop_.Unhang(w); }
 
     IconHandle MakeIcon() override { return nextIcon_ += 0x10; }
-    void MakeForeground(WinHandle w) override { desktop_.foreground = w; }
+    void MakeForeground(WinHandle w) override { desktop_.SetForegroundWindow(w); }
     Text ProgramFileName() override { return u"fake.exe"; }
     void Pump() override {}
 
