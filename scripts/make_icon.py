@@ -2,8 +2,9 @@
 """Draws the program icon MAINICON (a glossy green arrow pointing down) and writes
 res/Oxmere.ico with 16, 32, 48 and 128 pixel images.
 
-Standard library only. The small images are 32-bit BMP DIBs with an AND mask (what every
-loader understands); the 128 image is PNG-compressed to keep the file small.
+Standard library only. Every image is PNG-compressed, which the icon loader has understood
+at any size since Windows Vista: the 32-bit DIBs with an AND mask that older loaders need
+took three times the room in the program file.
 
 Each size gets its own geometry snapped to whole pixels, so the straight edges stay sharp;
 from 32 pixels up the diagonals of the arrow head are anti-aliased.
@@ -174,7 +175,7 @@ def main():
     images = []
     for size in (16, 32, 48, 128):
         px = render(size)
-        images.append((size, png_bytes(px) if size >= 128 else dib_bytes(px)))
+        images.append((size, png_bytes(px) if size >= 16 else dib_bytes(px)))
     with open(target, "wb") as f:
         f.write(ico_bytes(images))
 
