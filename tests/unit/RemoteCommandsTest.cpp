@@ -43,9 +43,10 @@ TEST_F(RemoteCommandsTest, HideMatchesAsTheRulesDoAndOnlyListedWindows) {
     const WinHandle secret = AddWindow(u"Secret plans.txt - Notepad", kNotepad);
     const WinHandle calc = AddWindow(u"Calculator", u"C:\\windows\\calc.exe");
     fake::FakeWindow owned;
+    // A Notepad window owned by the calculator: it matches, but only its owner could take it.
     owned.title = u"Find - Notepad";
     owned.program = kNotepad;
-    owned.owner = untitled;
+    owned.owner = calc;
     const WinHandle dialog = desk.Add(owned);
 
     EXPECT_EQ(Run(Verb::Hide, u"NOTEPAD.EXE", u"SECRET").exitCode, remote::kExitDone);
