@@ -311,7 +311,7 @@ void TFrmOxmereMain::Abuot1Click() {
 bool TFrmOxmereMain::RegisterAppHotKey(std::uint8_t row, TShortCut code) {
     const TVirtualKeyModifiers combo = ShortCutToModifiers(code);
     const Text atomName = u"Merrovin__" + DecimalText(row);
-    const std::uint16_t atom = Sys().hotkeys->AddAtom(atomName);
+    const std::uint16_t atom = Sys().hotkeys->AddGlobalAtom(atomName);
     const int id = static_cast<int>(atom) - 0xC000;
     aHotKey& hk = HotKeys[row];
     auto& hotkeys = *Sys().hotkeys;

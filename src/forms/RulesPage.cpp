@@ -5,6 +5,7 @@
 #include "engine/HidingEngine.h"
 #include "engine/WindowCatalogue.h"
 #include "engine/WindowTrayIcons.h"
+#include "ui/Application.h"
 
 namespace oxm {
 
@@ -53,6 +54,7 @@ void TRulesPage::ShowRows(int selected) {
 
 void TRulesPage::Apply() {
     Engine.SetOwner(form_.Handle());
+    Engine.OnError = [](std::exception_ptr e) { ui::Application().HandleException(e); };
     std::vector<HideRule> rules;
     for (const StoredHideRule& r : rules_) rules.push_back(r.Rule);
     Engine.SetRules(rules);

@@ -80,10 +80,10 @@ TEST_F(ServicesTest, NotifyIconIsKeyedByOwnerAndId) {
 
 TEST_F(ServicesTest, HotkeyRegistrationIsExclusiveAndDelivered) {
     Win32Hotkeys hotkeys;
-    std::uint16_t atom = hotkeys.AddAtom(u"OxmServicesTestHotkey");
+    std::uint16_t atom = hotkeys.AddGlobalAtom(u"OxmServicesTestHotkey");
     ASSERT_NE(atom, 0);
-    EXPECT_EQ(hotkeys.AddAtom(u"OxmServicesTestHotkey"), atom);
-    EXPECT_NE(hotkeys.AddAtom(u"OxmServicesTestOtherHotkey"), atom);
+    EXPECT_EQ(hotkeys.AddGlobalAtom(u"OxmServicesTestHotkey"), atom);
+    EXPECT_NE(hotkeys.AddGlobalAtom(u"OxmServicesTestOtherHotkey"), atom);
 
     ASSERT_TRUE(hotkeys.RegisterHotKey(owner, atom, MOD_CONTROL, VK_F9));
     // Taken, whoever asks and under whatever id.

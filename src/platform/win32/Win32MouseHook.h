@@ -8,7 +8,7 @@
 #include <atomic>
 #include <optional>
 
-#include "engine/CaptionButtons.h"
+#include "platform/CaptionButtons.h"
 #include "platform/MouseHook.h"
 
 namespace oxm::win32 {
