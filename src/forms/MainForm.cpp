@@ -17,8 +17,7 @@
 namespace oxm {
 
 namespace {
-constexpr char16_t kWarnning[] = u"Warnning";
-constexpr std::uint32_t kWarningBoxFlags = ui::kMB_OK | ui::kMB_ICONWARNING | ui::kMB_TOPMOST;
+using ui::kWarningBoxFlags;
 constexpr int kWindowItemTag = -1;
 
 Text DecimalText(std::uint32_t v) {
@@ -254,7 +253,7 @@ void TFrmOxmereMain::chkAutoStartClick() { AppSettings().SetAutoStart(chkAutoSta
 
 void TFrmOxmereMain::chkDisplayIconInSystemTrayClick() {
     if (!chkDisplayIconInSystemTray.Checked() && ShortCutToText(hkAppMenu.HotKey()).empty()) {
-        ui::Application().MessageBox(MsgSetMenuHotKeyFirst, kWarnning, kWarningBoxFlags);
+        ui::Application().MessageBox(MsgSetMenuHotKeyFirst, WarnningCaption, kWarningBoxFlags);
         chkDisplayIconInSystemTray.SetChecked(true);
         return;
     }
@@ -268,7 +267,7 @@ void TFrmOxmereMain::chkExitRestoreWindowClick() {
         return;
     }
     const int answer = ui::Application().MessageBox(
-        MsgConfirmNoRestore, kWarnning,
+        MsgConfirmNoRestore, WarnningCaption,
         ui::kMB_YESNO | ui::kMB_ICONWARNING | ui::kMB_DEFBUTTON2 | ui::kMB_TOPMOST);
     if (answer == ui::kIDYES) {
         AppSettings().SetExitRestoreWindow(false);
@@ -351,7 +350,7 @@ void TFrmOxmereMain::RegisterAllHotKeys() {
             ShowShortCutInEditor(row, 0);
         }
     }
-    if (failed) ui::Application().MessageBox(MsgHotKeyFailed, kWarnning, kWarningBoxFlags);
+    if (failed) ui::Application().MessageBox(MsgHotKeyFailed, WarnningCaption, kWarningBoxFlags);
 }
 
 void TFrmOxmereMain::AssignHotKey(ui::THotKey& editor) {
@@ -422,7 +421,7 @@ void TFrmOxmereMain::WMWindowTrayIcon(std::uint64_t wParam, std::int64_t lParam)
 void TFrmOxmereMain::HideRefused(const Text& title) {
     const Text text = title + MsgHigherRights;
     if (TrayIcon1.ShowBalloonHint(TrayIcon1.Hint, text)) return;
-    ui::Application().MessageBox(text, kWarnning, kWarningBoxFlags);
+    ui::Application().MessageBox(text, WarnningCaption, kWarningBoxFlags);
 }
 
 // ---- tray icon and menu --------------------------------------------------------------------
