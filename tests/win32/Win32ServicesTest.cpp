@@ -1,5 +1,6 @@
-// Notification icons, hotkeys, atoms, the single-instance mutex and the shell, on the real
-// system under Wine.
+// Hotkeys delivered, the single-instance mutex and the shell, on the real system under Wine.
+// What the notification icons, atoms and hotkey registrations answer is held to the fakes by
+// the contract cases (tests/contract/ServicesContract.cpp).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -46,37 +47,6 @@ protected:
     UniqueHwnd window_;
     WinHandle owner = 0;
 };
-
-TEST_F(ServicesTest, NotifyIconIsKeyedByOwnerAndId) {
-    // The notification area belongs to the desktop's shell, which may still be starting.
-    ASSERT_TRUE(PollFor([] { return FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr; }));
-    Win32NotifyIcons icons;
-    NotifyIconRecord r;
-    r.owner = owner;
-    r.id = 7;
-    r.flags = kNIF_MESSAGE | kNIF_ICON | kNIF_TIP;
-    r.callbackMessage = kWM_USER + 50;
-    r.icon = FromHicon(LoadIconW(nullptr, IDI_APPLICATION));
-    r.tip = Text(300, u'T');  // longer than the field: cut, never overrun
-
-    EXPECT_TRUE(icons.Add(r));
-    EXPECT_FALSE(icons.Add(r));
-    NotifyIconRecord other = r;
-    other.id = 8;
-    EXPECT_TRUE(icons.Add(other));
-
-    r.tip = u"Changed";
-    EXPECT_TRUE(icons.Modify(r));
-
-    NotifyIconRecord del;
-    del.owner = owner;
-    del.id = 7;
-    EXPECT_TRUE(icons.Delete(del));
-    EXPECT_FALSE(icons.Delete(del));
-    EXPECT_FALSE(icons.Modify(r));
-    del.id = 8;
-    EXPECT_TRUE(icons.Delete(del));
-}
 
 TEST_F(ServicesTest, HotkeyRegistrationIsExclusiveAndDelivered) {
     Win32Hotkeys hotkeys;
