@@ -6,9 +6,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "platform/Platform.h"
+#include "support/WaitFor.h"
 
 namespace oxm::contract {
 
@@ -61,13 +61,7 @@ std::unique_ptr<ContractEnv> MakeContractEnv();
 // Polls every 10 ms, pumping in between, until cond holds or the limit passes.
 inline bool WaitFor(ContractEnv& env, const std::function<bool()>& cond,
                     std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        env.Pump();
-        if (cond()) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    return test::PollUntil(cond, limit, [&env] { env.Pump(); });
 }
 
 }  // namespace oxm::contract

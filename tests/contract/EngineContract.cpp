@@ -6,6 +6,7 @@
 #include "contract/ContractEnv.h"
 #include "engine/HidingEngine.h"
 #include "engine/WindowCatalogue.h"
+#include "support/ProgramGlobals.h"
 
 namespace oxm::contract {
 namespace {
@@ -15,13 +16,10 @@ protected:
     void SetUp() override {
         env = MakeContractEnv();
         SetPlatform(env->platform());
-        SetApplicationWindow(0);
-        VisibleWindows.Clear();
-        HiddenWindows.Clear();
+        test::ResetProgramGlobals();
     }
     void TearDown() override {
-        VisibleWindows.Clear();
-        HiddenWindows.Clear();
+        test::ResetProgramGlobals();
         env.reset();
         SetPlatform(Platform{});
     }

@@ -7,43 +7,24 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "platform/win32/Convert.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32Services.h"
+#include "support/Win32TestSupport.h"
 
 namespace oxm::win32 {
 namespace {
-
-template <typename F>
-bool PollFor(F cond, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        if (cond()) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
 
 // A hidden top-level window of this thread, as the program's own owner windows are.
 class ServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WNDCLASSEXW wc = {};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = kClass;
-        RegisterClassExW(&wc);  // already there after the first test: fine
-        window_ = UniqueHwnd(CreateWindowExW(0, kClass, L"Services owner", WS_OVERLAPPEDWINDOW, 0, 0,
-                                             200, 100, nullptr, nullptr, GetModuleHandleW(nullptr),
-                                             nullptr));
+        window_ = UniqueHwnd(test::MakeScratchWindow(L"Services owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100));
         ASSERT_TRUE(window_);
         owner = FromHwnd(window_.get());
     }
 
-    static constexpr wchar_t kClass[] = L"OxmServicesTestOwner";
     UniqueHwnd window_;
     WinHandle owner = 0;
 };
@@ -70,13 +51,14 @@ TEST_F(ServicesTest, HotkeyRegistrationIsExclusiveAndDelivered) {
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
     ASSERT_EQ(SendInput(4, in, sizeof(INPUT)), 4u);
     MSG hot = {};
-    EXPECT_TRUE(PollFor([&] {
+    // No pump: the loop looks at every message itself, so the hotkey is seen, not dispatched.
+    EXPECT_TRUE(test::PollUntil([&] {
         while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
             if (m.message == WM_HOTKEY) hot = m;
             else DispatchMessageW(&m);
         }
         return hot.message == WM_HOTKEY;
-    }));
+    }, std::chrono::seconds(10)));
     EXPECT_EQ(hot.hwnd, window_.get());
     EXPECT_EQ(hot.wParam, atom);
     EXPECT_EQ(LOWORD(hot.lParam), MOD_CONTROL);
