@@ -34,8 +34,8 @@ TEST_F(E2E, MenuKeyPressedAgainOrHeldOpensOneMenu) {
     StartOxmere(L"/startMin", Oxmere::Until::TrayIcon);
     ASSERT_NE(OpenMenuByPostedHotkey(app), nullptr);
     for (int i = 0; i < 5; ++i) PostMessageW(app.Main(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F2));
-    ASSERT_TRUE(Responds(app.Main()));
-    WaitFor([] { return false; }, 300);
+    // The menu reads the posted hotkeys before it reads a key pressed after them: once Esc has
+    // closed it, they have all been handled inside it.
     EXPECT_EQ(OpenMenus(app.Pid()), 1);
     PressKey(VK_ESCAPE);
     EXPECT_TRUE(WaitFor([&] { return OpenMenus(app.Pid()) == 0; })) << "one Esc closes it";
@@ -59,9 +59,12 @@ TEST_F(E2E, HeldHideKeyHidesOneWindow) {
     ASSERT_TRUE(WaitFor([&] { return !front.Visible(); }));
     BringToForeground(behind.Hwnd());
     SendInput(3, &in[1], sizeof(INPUT));
-    ASSERT_TRUE(Responds(app.Main()));
-    WaitFor([] { return false; }, 300);
+    // The marker: the menu key pressed after them. Hotkeys reach the program as messages posted
+    // in the order the keys were pressed, so once its menu is open the repeats have been handled.
+    PressKey(VK_F2);
+    ASSERT_TRUE(WaitFor([&] { return OpenMenus(app.Pid()) == 1; }));
     EXPECT_TRUE(behind.Visible()) << "a repeat of the held key hid another window";
+    ASSERT_TRUE(CloseMenu(app));
 }
 
 TEST_F(E2E, SessionEndWhileTheMenuIsOpenEndsTheProgram) {
