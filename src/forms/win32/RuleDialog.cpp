@@ -219,7 +219,9 @@ LRESULT RuleDialogWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 bool RuleDialogWindow::Run() {
     ShowWindow(hwnd_, SW_SHOWNORMAL);
+    // The first box takes the focus with its text selected, as a dialog's first control does.
     SetFocus(Control(kProgram));
+    SendMessageW(Control(kProgram), EM_SETSEL, 0, -1);
     RunModal(owner_, [this] { return done_; });
     return accepted_;
 }
