@@ -147,12 +147,11 @@ struct MenuRebuild {
     double Run() {
         const double t0 = Now();
         form.pmnuTrayPopup();
-        HMENU menu = oxm::ui::win32::BuildMenu(form.pmnuTray.Items, true, 1, true);
+        oxm::win32::UniqueHmenu menu = oxm::ui::win32::BuildMenu(form.pmnuTray.Items, true, 1, true);
         DrawOnScreenItems();
         const double t1 = Now();
-        lastItems = GetMenuItemCount(menu);
+        lastItems = GetMenuItemCount(menu.get());
         lastImages = form.imglistWindowsIcon.Count();
-        DestroyMenu(menu);
         return t1 - t0;
     }
     void DrawOnScreenItems() {
@@ -345,7 +344,7 @@ int Menu(int runs) {
         icons.push_back(Now() - t0);
         rebuild.form.pmnuTrayPopup();
         t0 = Now();
-        DestroyMenu(oxm::ui::win32::BuildMenu(rebuild.form.pmnuTray.Items, true, 1, true));
+        oxm::ui::win32::BuildMenu(rebuild.form.pmnuTray.Items, true, 1, true);
         handle.push_back(Now() - t0);
     }
     Log("rebuild split (medians): window records %.1f ms; icons of the %.0f items on screen %.1f ms",

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/Platform.h"
-#include "ui/Application.h"
 #include "engine/HidingEngine.h"
 #include "engine/WindowCatalogue.h"
 #include "engine/WindowTrayIcons.h"
@@ -66,7 +65,14 @@ void HideRulesEngine::AddPending(WinHandle window) {
 
 void HideRulesEngine::Guard(void (HideRulesEngine::*handler)(WinHandle), WinHandle window) noexcept {
     // Called from the system's event and timer callbacks: nothing may escape into them.
-    ui::Guarded([&] { (this->*handler)(window); });
+    try {
+        (this->*handler)(window);
+    } catch (...) {
+        try {
+            if (OnError) OnError(std::current_exception());
+        } catch (...) {
+        }
+    }
 }
 
 std::vector<std::size_t> HideRulesEngine::AllRules() const {

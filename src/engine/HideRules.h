@@ -20,23 +20,15 @@
 // process, or of a process it started, is hidden (to a tray icon of its own when asked), and
 // the watch ends; nothing appears within kLaunchWatchMs, and the watch ends all the same.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <vector>
 
+#include "platform/HideRule.h"
 #include "platform/Types.h"
 #include "platform/WinEvents.h"
 
 namespace oxm {
-
-inline constexpr std::uint32_t kRuleHide = 0;
-inline constexpr std::uint32_t kRuleHideToTray = 1;
-
-struct HideRule {
-    Text Program;  // a program file name, e.g. notepad.exe; a folder before it is ignored
-    Text Title;    // a text the title contains
-    std::uint32_t Action = kRuleHide;
-    friend bool operator==(const HideRule&, const HideRule&) = default;
-};
 
 // The file name of a path: what follows its last backslash or slash.
 Text FileNameOf(const Text& path);
@@ -58,6 +50,9 @@ public:
     // The window that owns the per-window icons of "hide to system tray"; the program's own
     // main window, which no rule hides.
     void SetOwner(WinHandle owner) { owner_ = owner; }
+    // Where an error raised while handling a window event or the timer goes: the event came
+    // through a system callback, which nothing may cross. Without a sink it is dropped.
+    std::function<void(std::exception_ptr)> OnError;
 
     // Takes a new list of rules. A rule equal to one already held keeps what it acted on;
     // every other rule is new and acts at once on the eligible windows already open. With
@@ -75,7 +70,7 @@ public:
     void WatchLaunch(std::uint32_t processId, bool toTray, std::function<void(WinHandle)> hidden);
     std::size_t LaunchCount() const { return launches_.size(); }
 
-    // IWinEventSink; what a handler raises goes to the application's error box.
+    // IWinEventSink; what a handler raises goes to OnError.
     void WindowCreated(WinHandle window) noexcept override;
     void WindowShown(WinHandle window) noexcept override;
     void WindowDestroyed(WinHandle window) noexcept override;

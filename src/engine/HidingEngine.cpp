@@ -20,7 +20,6 @@ Placed SetShowCommand(WinHandle window, std::uint32_t showCmd) {
         return Placed::Done;
     }
     WindowPlacement wp;
-    wp.length = 44;
     sys.placer->GetWindowPlacement(window, wp);
     wp.showCmd = showCmd;
     return sys.placer->SetWindowPlacement(window, wp);

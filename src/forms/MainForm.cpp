@@ -17,8 +17,7 @@
 namespace oxm {
 
 namespace {
-constexpr char16_t kWarnning[] = u"Warnning";
-constexpr std::uint32_t kWarningBoxFlags = ui::kMB_OK | ui::kMB_ICONWARNING | ui::kMB_TOPMOST;
+using ui::kWarningBoxFlags;
 constexpr int kWindowItemTag = -1;
 
 Text DecimalText(std::uint32_t v) {
@@ -259,7 +258,7 @@ void TFrmOxmereMain::chkAutoStartClick() { AppSettings().SetAutoStart(chkAutoSta
 
 void TFrmOxmereMain::chkDisplayIconInSystemTrayClick() {
     if (!chkDisplayIconInSystemTray.Checked() && ShortCutToText(hkAppMenu.HotKey()).empty()) {
-        ui::Application().MessageBox(MsgSetMenuHotKeyFirst, kWarnning, kWarningBoxFlags);
+        ui::Application().MessageBox(MsgSetMenuHotKeyFirst, WarnningCaption, kWarningBoxFlags);
         chkDisplayIconInSystemTray.SetChecked(true);
         return;
     }
@@ -273,7 +272,7 @@ void TFrmOxmereMain::chkExitRestoreWindowClick() {
         return;
     }
     const int answer = ui::Application().MessageBox(
-        MsgConfirmNoRestore, kWarnning,
+        MsgConfirmNoRestore, WarnningCaption,
         ui::kMB_YESNO | ui::kMB_ICONWARNING | ui::kMB_DEFBUTTON2 | ui::kMB_TOPMOST);
     if (answer == ui::kIDYES) {
         AppSettings().SetExitRestoreWindow(false);
@@ -316,7 +315,7 @@ void TFrmOxmereMain::Abuot1Click() {
 bool TFrmOxmereMain::RegisterAppHotKey(std::uint8_t row, TShortCut code) {
     const TVirtualKeyModifiers combo = ShortCutToModifiers(code);
     const Text atomName = u"Merrovin__" + DecimalText(row);
-    const std::uint16_t atom = Sys().hotkeys->AddAtom(atomName);
+    const std::uint16_t atom = Sys().hotkeys->AddGlobalAtom(atomName);
     const int id = static_cast<int>(atom) - 0xC000;
     aHotKey& hk = HotKeys[row];
     auto& hotkeys = *Sys().hotkeys;
@@ -361,7 +360,7 @@ void TFrmOxmereMain::RegisterAllHotKeys() {
             ShowShortCutInEditor(row, 0);
         }
     }
-    if (failed) ui::Application().MessageBox(MsgHotKeyFailed, kWarnning, kWarningBoxFlags);
+    if (failed) ui::Application().MessageBox(MsgHotKeyFailed, WarnningCaption, kWarningBoxFlags);
 }
 
 void TFrmOxmereMain::AssignHotKey(ui::THotKey& editor) {
@@ -447,7 +446,7 @@ void TFrmOxmereMain::WMWindowTrayIcon(std::uint64_t wParam, std::int64_t lParam)
 void TFrmOxmereMain::HideRefused(const Text& title) {
     const Text text = title + MsgHigherRights;
     if (TrayIcon1.ShowBalloonHint(TrayIcon1.Hint, text)) return;
-    ui::Application().MessageBox(text, kWarnning, kWarningBoxFlags);
+    ui::Application().MessageBox(text, WarnningCaption, kWarningBoxFlags);
 }
 
 // ---- tray icon and menu --------------------------------------------------------------------

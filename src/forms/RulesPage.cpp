@@ -5,6 +5,7 @@
 #include "engine/HidingEngine.h"
 #include "engine/WindowCatalogue.h"
 #include "engine/WindowTrayIcons.h"
+#include "settings/AppTexts.h"
 #include "ui/Application.h"
 
 namespace oxm {
@@ -74,6 +75,7 @@ bool TRulesPage::Saveable() {
 
 void TRulesPage::Apply() {
     Engine.SetOwner(form_.Handle());
+    Engine.OnError = [](std::exception_ptr e) { ui::Application().HandleException(e); };
     std::vector<HideRule> rules;
     for (const StoredHideRule& r : rules_) rules.push_back(r.Rule);
     Engine.SetRules(rules);
@@ -108,6 +110,41 @@ void TRulesPage::BtnRemoveRuleClick() {
     rules_.erase(rules_.begin() + row);
     ShowRows(row < static_cast<int>(rules_.size()) ? row : static_cast<int>(rules_.size()) - 1);
     Apply();
+}
+
+TRuleDialog::TRuleDialog(const HideRule& rule)
+    : Program(rule.Program), Title(rule.Title), ActionIndex(rule.Action == kRuleHideToTray ? 1 : 0) {}
+
+std::vector<Text> TRuleDialog::Actions() {
+    return {TRulesPage::ActionText(kRuleHide), TRulesPage::ActionText(kRuleHideToTray)};
+}
+
+const std::vector<PickableWindow>& TRuleDialog::LoadPickList() {
+    picks_ = TRulesPage::PickableWindows();
+    return picks_;
+}
+
+Text TRuleDialog::PickLabel(const PickableWindow& w) {
+    Text label = w.Title.substr(0, kPickTitleLength);
+    if (!w.Program.empty()) label += u"  (" + w.Program + u")";
+    return label;
+}
+
+bool TRuleDialog::PickWindow(std::size_t i) {
+    if (i >= picks_.size()) return false;
+    Program = picks_[i].Program.substr(0, kMaxRuleProgram);
+    Title = picks_[i].Title.substr(0, kMaxRuleTitle);
+    return true;
+}
+
+HideRule TRuleDialog::Result() const {
+    return HideRule{Program, Title, ActionIndex == 1 ? kRuleHideToTray : kRuleHide};
+}
+
+bool TRuleDialog::Accept() {
+    if (IsValidHideRule(Result())) return true;
+    ui::Application().MessageBox(MsgRuleNeedsProgramOrTitle, WarnningCaption, ui::kWarningBoxFlags);
+    return false;
 }
 
 std::vector<PickableWindow> TRulesPage::PickableWindows() {

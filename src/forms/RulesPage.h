@@ -20,6 +20,48 @@ struct PickableWindow {
     Text Title;
 };
 
+// The rule dialog: its texts, its fields and what OK, Cancel and "Pick window..." do. Its
+// window (forms/win32/RuleDialog) shows the fields and hands back what the user typed and chose.
+class TRuleDialog {
+public:
+    static constexpr char16_t Caption[] = u"Hide rule";
+    static constexpr char16_t ProgramLabel[] = u"&Program file:";
+    static constexpr char16_t TitleLabel[] = u"&Title contains:";
+    static constexpr char16_t ActionLabel[] = u"&Action:";
+    static constexpr char16_t PickCaption[] = u"Pic&k window...";
+    static constexpr char16_t OkCaption[] = u"OK";
+    static constexpr char16_t CancelCaption[] = u"Cancel";
+    // The only item of an empty pick list, greyed.
+    static constexpr char16_t NoWindows[] = u"(no windows)";
+    static constexpr char16_t MsgRuleNeedsProgramOrTitle[] = u"Give a program file, a title text, or both.";
+    // How much of a title the pick list shows.
+    static constexpr std::size_t kPickTitleLength = 60;
+
+    explicit TRuleDialog(const HideRule& rule);
+
+    // What the edit boxes and the action list hold; the window keeps them up to date. The
+    // boxes take at most kMaxRuleProgram and kMaxRuleTitle characters.
+    Text Program;
+    Text Title;
+    int ActionIndex = 0;  // into Actions()
+    static std::vector<Text> Actions();
+
+    // "Pick window...": the windows of the visible list, read afresh, and their labels in the
+    // list (the title cut short, then the program in brackets).
+    const std::vector<PickableWindow>& LoadPickList();
+    static Text PickLabel(const PickableWindow& w);
+    // Takes the program and title of the pick list's window i; false for no such window.
+    bool PickWindow(std::size_t i);
+
+    // OK: true when the fields make a rule that can be stored, and Result() is that rule;
+    // otherwise the program's warning says what is missing and the dialog stays open.
+    bool Accept();
+    HideRule Result() const;
+
+private:
+    std::vector<PickableWindow> picks_;
+};
+
 class TRulesPage {
 public:
     explicit TRulesPage(TFrmOxmereMain& form) : form_(form) {}

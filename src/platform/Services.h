@@ -6,17 +6,15 @@
 
 namespace oxm {
 
-// The version-2 layout of NOTIFYICONDATAW (up to dwInfoFlags); the Win32 layer checks this
-// against NOTIFYICONDATAW_V2_SIZE of the build's architecture.
-inline constexpr std::uint32_t kNotifyIconDataV2Size = sizeof(void*) == 8 ? 952u : 936u;
 inline constexpr std::uint32_t kNIF_MESSAGE = 1;
 inline constexpr std::uint32_t kNIF_ICON = 2;
 inline constexpr std::uint32_t kNIF_TIP = 4;
 inline constexpr std::uint32_t kNIF_INFO = 0x10;
 inline constexpr std::uint32_t kNIIF_WARNING = 2;
 
+// NOTIFYICONDATAW as far as its version-2 layout goes (up to dwInfoFlags); the platform layer
+// gives the size of that layout.
 struct NotifyIconRecord {
-    std::uint32_t cbSize = kNotifyIconDataV2Size;
     WinHandle owner = 0;
     std::uint32_t id = 0;
     std::uint32_t flags = 0;
@@ -34,20 +32,14 @@ public:
     virtual ~INotifyIcons() = default;
     virtual bool Add(const NotifyIconRecord& r) = 0;     // NIM_ADD
     virtual bool Modify(const NotifyIconRecord& r) = 0;  // NIM_MODIFY
-    virtual bool Delete(const NotifyIconRecord& r) = 0;  // NIM_DELETE: cbSize, owner, id
+    virtual bool Delete(const NotifyIconRecord& r) = 0;  // NIM_DELETE: owner, id
 };
-
-// <windows.h> turns AddAtom into AddAtomA/AddAtomW; the method below keeps its own name in
-// every file that includes both (<windows.h> first). Include <windows.h> after this header and
-// the method has to be called as (AddAtom) or through a file without <windows.h>.
-#ifdef AddAtom
-#undef AddAtom
-#endif
 
 class IHotkeys {
 public:
     virtual ~IHotkeys() = default;
-    virtual std::uint16_t AddAtom(const Text& name) = 0;
+    // GlobalAddAtomW: the same atom for the same name while the atom exists.
+    virtual std::uint16_t AddGlobalAtom(const Text& name) = 0;
     virtual bool RegisterHotKey(WinHandle w, int id, std::uint32_t modifiers, std::uint32_t vk) = 0;
     virtual bool UnregisterHotKey(WinHandle w, int id) = 0;
 };

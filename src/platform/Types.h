@@ -27,9 +27,9 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-// The platform's WINDOWPLACEMENT, field for field.
+// The platform's WINDOWPLACEMENT, field for field after its length, which the platform
+// layer fills in.
 struct WindowPlacement {
-    std::uint32_t length = 44;
     std::uint32_t flags = 0;
     std::uint32_t showCmd = 0;
     Point minPosition;

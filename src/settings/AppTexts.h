@@ -24,6 +24,8 @@ inline constexpr char16_t AppCustomText[] = u"";
 inline constexpr char16_t AppRegistryKey[] = u"Software\\Qualdrex\\oxmere\\";
 inline constexpr char16_t RunRegistryKey[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
+// The caption of the program's warnings and questions.
+inline constexpr char16_t WarnningCaption[] = u"Warnning";
 inline constexpr char16_t MsgHotKeyFailed[] =
     u"Hotkey setting failured, maybe it has been used by another program.";
 inline constexpr char16_t MsgHotKeySet[] = u"Hotkey set successfully.";

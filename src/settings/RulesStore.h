@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/HideRules.h"
+#include "platform/HideRule.h"
 #include "platform/Types.h"
 
 namespace oxm {

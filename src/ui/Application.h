@@ -14,6 +14,8 @@ inline constexpr std::uint32_t kMB_ICONERROR = 0x10;
 inline constexpr std::uint32_t kMB_ICONWARNING = 0x30;
 inline constexpr std::uint32_t kMB_DEFBUTTON2 = 0x100;
 inline constexpr std::uint32_t kMB_TOPMOST = 0x40000;
+// The program's warnings: one OK button, the warning icon, above every other window.
+inline constexpr std::uint32_t kWarningBoxFlags = kMB_OK | kMB_ICONWARNING | kMB_TOPMOST;
 inline constexpr int kIDOK = 1;
 inline constexpr int kIDYES = 6;
 inline constexpr int kIDNO = 7;

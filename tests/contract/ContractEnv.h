@@ -1,12 +1,14 @@
 #pragma once
-// What the window-system contract cases need from a desktop: real windows of this process
-// under Wine, or the simulated desktop natively. Both must give the same answers.
+// What the contract cases need from a desktop and its services: real windows of this process
+// and the real registry, notification area, hotkeys, window marks and window events under Wine,
+// or the fakes natively. Both must give the same answers, except where Wine and Windows differ:
+// there a case expects what the fake follows on the fake, and what Wine does under Wine.
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "platform/Platform.h"
+#include "support/WaitFor.h"
 
 namespace oxm::contract {
 
@@ -24,10 +26,19 @@ struct WindowSpec {
     IconHandle classSmallIcon = 0, classIcon = 0;
 };
 
+enum class Side { Fake, Wine };
+
 class ContractEnv {
 public:
     virtual ~ContractEnv() = default;
+    virtual Side side() const = 0;
+    // Every service the cases use; the window system, registry, notification icons, hotkeys,
+    // window tags and window events are always there.
     virtual Platform& platform() = 0;
+    // Where the registry cases may write, under HKEY_CURRENT_USER; gone when the env is.
+    virtual Text ScratchRegistryKey() = 0;
+    // Whether the desktop's notification area is there (a shell starting up may take a moment).
+    virtual bool NotificationAreaReady() = 0;
     virtual WinHandle CreateTopLevel(const WindowSpec& want) = 0;
     virtual void Destroy(WinHandle w) = 0;
     // A child window of that class inside a top-level one.
@@ -40,7 +51,8 @@ public:
     virtual void MakeForeground(WinHandle w) = 0;
     // The file name (no folder) of the program that owns the windows made here.
     virtual Text ProgramFileName() = 0;
-    // Lets this thread's windows handle what was sent or posted to them.
+    // Lets this thread's windows handle what was sent or posted to them, and the window events
+    // and timers come in. The fake's clock moves on by 10 ms at each call.
     virtual void Pump() = 0;
 };
 
@@ -49,13 +61,7 @@ std::unique_ptr<ContractEnv> MakeContractEnv();
 // Polls every 10 ms, pumping in between, until cond holds or the limit passes.
 inline bool WaitFor(ContractEnv& env, const std::function<bool()>& cond,
                     std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        env.Pump();
-        if (cond()) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    return test::PollUntil(cond, limit, [&env] { env.Pump(); });
 }
 
 }  // namespace oxm::contract

@@ -9,6 +9,7 @@
 #include "contract/ContractEnv.h"
 #include "engine/HidingEngine.h"
 #include "engine/WindowCatalogue.h"
+#include "support/ProgramGlobals.h"
 
 namespace oxm::contract {
 namespace {
@@ -18,13 +19,10 @@ protected:
     void SetUp() override {
         env = MakeContractEnv();
         SetPlatform(env->platform());
-        SetApplicationWindow(0);
-        VisibleWindows.Clear();
-        HiddenWindows.Clear();
+        test::ResetProgramGlobals();
     }
     void TearDown() override {
-        VisibleWindows.Clear();
-        HiddenWindows.Clear();
+        test::ResetProgramGlobals();
         env.reset();
         SetPlatform(Platform{});
     }

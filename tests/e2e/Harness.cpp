@@ -193,9 +193,21 @@ TestWindow::~TestWindow() {
 
 // ---- keyboard -------------------------------------------------------------------------------
 
+namespace {
+// Activation and focus reach a thread as sent messages, which it handles before anything else
+// it reads: once a message sent to the foreground window after them returns, they are done, and
+// the keys go to the window they were meant for. A sent message does not wait for queued input,
+// so this says nothing about keys pressed before; those are read in the order they were pressed,
+// and the caller waits for what they do.
+void SettleForeground() {
+    Pump();
+    if (HWND fg = GetForegroundWindow()) Responds(fg);
+    Pump();
+}
+}  // namespace
+
 void PressKey(WORD vk, DWORD holdMs) {
-    // Let pending focus and activation changes settle before the key and after it.
-    WaitFor([] { return false; }, 50);
+    SettleForeground();
     INPUT in[2] = {};
     in[0].type = in[1].type = INPUT_KEYBOARD;
     in[0].ki.wVk = in[1].ki.wVk = vk;
@@ -210,11 +222,11 @@ void PressKey(WORD vk, DWORD holdMs) {
     } else {
         SendInput(2, in, sizeof(INPUT));
     }
-    WaitFor([] { return false; }, 50);
+    SettleForeground();
 }
 
 void PressChord(std::initializer_list<WORD> held, WORD vk) {
-    WaitFor([] { return false; }, 50);
+    SettleForeground();
     std::vector<INPUT> in;
     auto key = [&](WORD k, bool up) {
         INPUT i{};
@@ -228,7 +240,7 @@ void PressChord(std::initializer_list<WORD> held, WORD vk) {
     key(vk, true);
     for (auto it = std::rbegin(held); it != std::rend(held); ++it) key(*it, true);
     SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
-    WaitFor([] { return false; }, 50);
+    SettleForeground();
 }
 
 HWND FocusOf(HWND w) {

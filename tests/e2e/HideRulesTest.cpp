@@ -102,7 +102,7 @@ namespace e2e {
 namespace {
 
 HWND FindRuleDialog(DWORD pid) {
-    for (HWND w : TopWindows(pid, L"#32770"))
+    for (HWND w : TopWindows(pid, L"TFrmHideRule"))
         if (IsWindowVisible(w) && WindowText(w) == L"Hide rule") return w;
     return nullptr;
 }

@@ -37,8 +37,8 @@ TEST_F(E2E, MenuKeyPressedAgainOrHeldOpensOneMenu) {
     StartOxmere(L"/startMin", Oxmere::Until::TrayIcon);
     ASSERT_NE(OpenMenuByPostedHotkey(app), nullptr);
     for (int i = 0; i < 5; ++i) PostMessageW(app.Main(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F2));
-    ASSERT_TRUE(Responds(app.Main()));
-    WaitFor([] { return false; }, 300);
+    // The menu reads the posted hotkeys before it reads a key pressed after them: once Esc has
+    // closed it, they have all been handled inside it.
     EXPECT_EQ(OpenMenus(app.Pid()), 1);
     PressKey(VK_ESCAPE);
     EXPECT_TRUE(WaitFor([&] { return OpenMenus(app.Pid()) == 0; })) << "one Esc closes it";
@@ -57,8 +57,12 @@ TEST_F(E2E, HeldHideKeysHideOneWindowEach) {
         ASSERT_TRUE(BringToForeground(windows.back()->Hwnd()));
         PressKey(vk, 1500);
         ASSERT_TRUE(WaitFor([&] { return !windows.back()->Visible(); })) << "key " << vk;
-        ASSERT_TRUE(Responds(app.Main()));
-        WaitFor([] { return false; }, 300);
+        // The marker: the menu key pressed after the release. Hotkeys reach the program as
+        // messages posted in the order the keys were pressed, so once its menu is open every
+        // repeat has been handled.
+        PressKey(VK_F2);
+        ASSERT_TRUE(WaitFor([&] { return OpenMenus(app.Pid()) == 1; })) << "key " << vk;
+        ASSERT_TRUE(CloseMenu(app));
         int hidden = 0;
         for (auto& w : windows) hidden += w->Visible() ? 0 : 1;
         EXPECT_EQ(hidden, 1) << "key " << vk;

@@ -177,7 +177,7 @@ void FakeDesktop::DestroyIcon(IconHandle icon) {
 
 bool FakeDesktop::GetWindowPlacement(WinHandle w, WindowPlacement& wp) {
     auto* f = Find(w);
-    if (!f || wp.length != 44) return false;
+    if (!f) return false;
     wp = f->placement;
     return true;
 }

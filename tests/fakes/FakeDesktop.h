@@ -17,7 +17,7 @@ struct FakeWindow {
     Text title;
     Text className = u"FakeClass";
     bool visible = true;
-    WindowPlacement placement{44, 0, SW_SHOWNORMAL_, {-1, -1}, {-1, -1}, {10, 10, 410, 310}};
+    WindowPlacement placement{0, SW_SHOWNORMAL_, {-1, -1}, {-1, -1}, {10, 10, 410, 310}};
     IconHandle iconSmall2 = 0, iconSmall = 0, iconBig = 0;  // WM_GETICON answers
     IconHandle classIconSmall = 0, classIcon = 0;
     bool hung = false;

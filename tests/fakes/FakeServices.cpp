@@ -191,7 +191,7 @@ bool FakeNotifyIcons::Delete(const NotifyIconRecord& r) {
     return icons.erase({r.owner, r.id}) != 0;
 }
 
-std::uint16_t FakeHotkeys::AddAtom(const Text& name) {
+std::uint16_t FakeHotkeys::AddGlobalAtom(const Text& name) {
     ++atomCalls;
     auto it = atoms.find(name);
     if (it != atoms.end()) return it->second;

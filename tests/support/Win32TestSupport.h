@@ -3,7 +3,10 @@
 // condition, and synthetic mouse input.
 #include <windows.h>
 
+#include <chrono>
 #include <functional>
+
+#include "support/WaitFor.h"
 
 namespace oxm::test {
 
@@ -19,13 +22,30 @@ inline void Pump() {
 
 // Polls every 10 ms, pumping in between, until cond holds or the time is up.
 inline bool WaitFor(const std::function<bool()>& cond, DWORD timeoutMs = 10000) {
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    for (;;) {
-        Pump();
-        if (cond()) return true;
-        if (GetTickCount64() >= end) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
+    return PollUntil(cond, std::chrono::milliseconds(timeoutMs), Pump,
+                     [] { MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT); });
+}
+
+inline constexpr wchar_t kScratchWindowClass[] = L"OxmTestScratchWindow";
+
+// A top-level window of this thread with the default window procedure and nothing else, for a
+// test to own, hide, show or hand to the code under test; null when it cannot be made. The
+// caller destroys it.
+inline HWND MakeScratchWindow(const wchar_t* title, DWORD style = WS_OVERLAPPEDWINDOW, int x = 60, int y = 60,
+                              int w = 300, int h = 200, HWND owner = nullptr) {
+    static const ATOM kClass = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        wc.lpszClassName = kScratchWindowClass;
+        return RegisterClassExW(&wc);
+    }();
+    if (!kClass) return nullptr;
+    return CreateWindowExW(0, MAKEINTATOM(kClass), title, style, x, y, w, h, owner, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
 }
 
 // A mouse event at a point of the primary screen, in SendInput's absolute coordinates.

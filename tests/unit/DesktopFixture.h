@@ -9,22 +9,14 @@
 #include "engine/WindowMarks.h"
 #include "engine/WindowTrayIcons.h"
 #include "fakes/FakePlatform.h"
+#include "support/ProgramGlobals.h"
 
 namespace oxm::test {
 
 class DesktopTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        VisibleWindows.Clear();
-        HiddenWindows.Clear();
-        SetApplicationWindow(0);
-    }
-    void TearDown() override {
-        VisibleWindows.Clear();
-        HiddenWindows.Clear();
-        FreeProgramIcons();
-        RemoveAllWindowTrayIcons();
-    }
+    void SetUp() override { ResetProgramGlobals(); }
+    void TearDown() override { ResetProgramGlobals(); }
     static std::vector<WinHandle> Handles(const TWindowsList& list) {
         std::vector<WinHandle> out;
         for (int i = 0; i < list.Count(); ++i) out.push_back(list.Items(i).Handle);

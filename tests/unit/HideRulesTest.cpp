@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/HideRules.h"
+#include "platform/Error.h"
 #include "unit/DesktopFixture.h"
 #include "unit/MainFormFixture.h"
 
@@ -116,26 +117,38 @@ TEST_F(HideRulesTest, HideToTrayGivesTheWindowItsIcon) {
     EXPECT_FALSE(events().timer.has_value());
 }
 
-// Wine reports no showing: the window is looked at again until it is eligible, within about
-// two seconds, and then let go.
+// Wine reports no showing: the window is looked at again at the steps of kChecksMs after its
+// creation until it is eligible, and let go after the last.
 TEST_F(HideRulesTest, NewWindowIsLookedAtUntilItIsShownThenLetGo) {
+    static_assert(std::size(HideRulesEngine::kChecksMs) == 8 && HideRulesEngine::kChecksMs[4] == 800 &&
+                      HideRulesEngine::kChecksMs[7] == 2000,
+                  "the table below walks these steps");
     engine.SetRules({notepad});
+    const std::uint64_t created = events().now;
     const WinHandle late = CreateNotepad();
     const WinHandle never = CreateNotepad();
-    EXPECT_EQ(*events().timer, events().now + 50);
-    events().Advance(700);
-    EXPECT_EQ(engine.PendingCount(), 2u);
-    ShowUp(late);
-    events().Advance(99);
-    EXPECT_TRUE(Visible(late));  // not looked at between 500 and 800 ms
-    events().Advance(1);
-    EXPECT_FALSE(Visible(late));
-    EXPECT_EQ(engine.PendingCount(), 1u);
-    events().Advance(1199);
-    EXPECT_EQ(engine.PendingCount(), 1u);
-    events().Advance(1);
-    EXPECT_EQ(engine.PendingCount(), 0u);
-    EXPECT_FALSE(events().timer.has_value());
+    EXPECT_EQ(*events().timer, created + 50);
+    struct Step {
+        std::uint64_t at;  // ms after the creation
+        bool showLate;     // `late` shows up (and the system does not say so)
+        bool lateVisible;
+        std::size_t pending;
+    } steps[] = {
+        {700, false, false, 2},   // looked at six times, never eligible
+        {700, true, true, 2},     // shown between two looks
+        {799, false, true, 2},    // not looked at between 500 and 800 ms
+        {800, false, false, 1},   // the next look hides it
+        {1999, false, false, 1},  // the other one is still looked at
+        {2000, false, false, 0},  // the last look lets it go
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.at);
+        events().Advance(created + step.at - events().now);
+        if (step.showLate) ShowUp(late);
+        EXPECT_EQ(Visible(late), step.lateVisible);
+        EXPECT_EQ(engine.PendingCount(), step.pending);
+        EXPECT_EQ(events().timer.has_value(), step.pending != 0);
+    }
     // Shown after it was let go, and the system does not say so: it stays.
     ShowUp(never);
     events().Advance(5000);
@@ -232,6 +245,33 @@ TEST_F(HideRulesTest, AnEditedRuleIsNewAndActsOnOpenWindows) {
     engine.SetRules({notepadToTray});
     EXPECT_FALSE(Visible(w));
     EXPECT_TRUE(fp.notifyIcons.Has(kOwner, w));
+}
+
+// The events come through system callbacks: what a handler raises goes to the sink its owner
+// gave, and nowhere else.
+TEST_F(HideRulesTest, AnErrorInAnEventGoesToTheErrorSink) {
+    struct NoLocale : fake::FakeKeyboard {
+        Text LowerCase(const Text&) override { throw AppError(u"No locale"); }
+    } noLocale;
+    Platform p = Sys();
+    p.keyboard = &noLocale;
+    SetPlatform(p);
+    engine.SetRules({HideRule{u"", u"Notepad", kRuleHide}});
+    const WinHandle w = CreateNotepad();
+    ShowUp(w);
+    events().sink->WindowShown(w);  // without a sink: dropped, and nothing escapes
+    std::vector<Text> errors;
+    engine.OnError = [&errors](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const AppError& error) {
+            errors.push_back(error.Message());
+        }
+    };
+    events().sink->WindowShown(w);
+    events().Advance(50);
+    EXPECT_EQ(errors, (std::vector<Text>{u"No locale", u"No locale"}));
+    EXPECT_TRUE(Visible(w));
 }
 
 TEST_F(HideRulesTest, DestroyedPendingWindowStopsTheTimer) {

@@ -159,7 +159,6 @@ TEST_F(Engine, HideToTrayAddsOneIconPerWindowAndRestoreRemovesIt) {
     HideWindowToTray(b, kOwner);
     ASSERT_TRUE(fp.notifyIcons.Has(kOwner, a));
     const NotifyIconRecord& r = fp.notifyIcons.icons.at({kOwner, a});
-    EXPECT_EQ(r.cbSize, kNotifyIconDataV2Size);
     EXPECT_EQ(r.flags, 7u);
     EXPECT_EQ(r.callbackMessage, 0x0432u);
     EXPECT_EQ(r.icon, 0x10u);
@@ -318,7 +317,6 @@ TEST_F(Engine, NewTaskbarGetsBackEveryWindowIconStillInUse) {
         EXPECT_EQ(again.tip, r.tip);
         EXPECT_EQ(again.flags, r.flags);
         EXPECT_EQ(again.callbackMessage, r.callbackMessage);
-        EXPECT_EQ(again.cbSize, r.cbSize);
     }
 
     // Used after its window went away: only the record and the icon go.

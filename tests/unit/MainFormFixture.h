@@ -20,6 +20,7 @@
 #include "settings/AutoStart.h"
 #include "settings/HotKeyTable.h"
 #include "ui/Application.h"
+#include "support/ProgramGlobals.h"
 #include "support/TestText.h"
 
 namespace oxm::fake {
@@ -101,25 +102,6 @@ public:
     }
 };
 
-inline void ResetGlobals() {
-    for (aHotKey& row : HotKeys) {
-        row.KeyModifiers = 0;
-        row.VirtualKey = 0;
-        row.HotKeyId = 0;
-    }
-    VisibleWindows.Clear();
-    HiddenWindows.Clear();
-    FreeProgramIcons();
-    RemoveAllWindowTrayIcons();
-    SetApplicationWindow(0);
-    SetProgramPath({});
-    auto& app = ui::Application();
-    app.Peer = nullptr;
-    app.MainFormOnTaskBar = false;
-    app.ShowMainForm = true;
-    app.Title.clear();
-}
-
 class MainFormTest : public ::testing::Test {
 protected:
     static constexpr char16_t kProgram[] = u"C:\\Tools\\Oxmere\\Oxmere.exe";
@@ -127,7 +109,7 @@ protected:
     const Text kRun = RunRegistryKey;
 
     MainFormTest() {
-        ResetGlobals();
+        ResetProgramGlobals();
         SetProgramPath(kProgram);
         ui::Application().Peer = &app;
         ui::Application().Title = u"Oxmere";
@@ -139,7 +121,7 @@ protected:
     }
     ~MainFormTest() override {
         form.reset();
-        ResetGlobals();
+        ResetProgramGlobals();
     }
 
     std::optional<std::uint32_t> Option(const Text& name) const { return fp.registry.Dword(kKey, name); }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/CaptionButtons.h"
+#include "platform/CaptionButtons.h"
 #include "MainFormFixture.h"
 
 namespace oxm::test {

@@ -174,5 +174,64 @@ TEST_F(RulesPageTest, PickableWindowsAreTheVisibleListWithProgramNames) {
     EXPECT_EQ(picks[1].Title, u"Untitled - Notepad");
 }
 
+// The rule dialog's decisions, as its window shows them.
+TEST_F(RulesPageTest, RuleDialogFieldsActionsAndValidation) {
+    TRuleDialog dialog(HideRule{u"notepad.exe", u"Secret", kRuleHideToTray});
+    EXPECT_EQ(dialog.Program, u"notepad.exe");
+    EXPECT_EQ(dialog.Title, u"Secret");
+    EXPECT_EQ(TRuleDialog::Actions(), (std::vector<Text>{u"Hide", u"Hide to system tray"}));
+    EXPECT_EQ(dialog.ActionIndex, 1);
+    EXPECT_EQ(TRuleDialog(HideRule{}).ActionIndex, 0);
+
+    // Neither a program nor a title: the program's warning, and the dialog stays.
+    dialog.Program.clear();
+    dialog.Title.clear();
+    EXPECT_FALSE(dialog.Accept());
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text, u"Give a program file, a title text, or both.");
+    EXPECT_EQ(app.boxes[0].caption, u"Warnning");
+    EXPECT_EQ(app.boxes[0].flags, 0x40030u);
+    // A title alone is a rule; the action follows the list.
+    dialog.Title = u"Report";
+    dialog.ActionIndex = 0;
+    EXPECT_TRUE(dialog.Accept());
+    EXPECT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(dialog.Result(), (HideRule{u"", u"Report", kRuleHide}));
+    // Texts longer than a stored rule takes are refused, not cut.
+    dialog.Program = Text(kMaxRuleProgram + 1, u'a');
+    EXPECT_FALSE(dialog.Accept());
+    EXPECT_EQ(app.boxes.size(), 2u);
+}
+
+TEST_F(RulesPageTest, RuleDialogPickListLabelsAndPicks) {
+    Text longTitle(100, u't');
+    longTitle[0] = u'L';
+    fake::FakeWindow big;
+    big.title = longTitle;
+    big.program = u"C:\\Apps\\big.exe";
+    desk.Add(big);
+    fake::FakeWindow noProcess;
+    noProcess.title = u"Admin & console";
+    noProcess.program = u"";
+    desk.Add(noProcess);
+
+    TRuleDialog dialog(HideRule{});
+    EXPECT_FALSE(dialog.PickWindow(0)) << "nothing picked before the list was read";
+    const auto& picks = dialog.LoadPickList();
+    ASSERT_EQ(picks.size(), 2u);
+    EXPECT_EQ(TRuleDialog::PickLabel(picks[0]), u"Admin & console");
+    EXPECT_EQ(TRuleDialog::PickLabel(picks[1]), longTitle.substr(0, 60) + u"  (big.exe)");
+
+    ASSERT_TRUE(dialog.PickWindow(1));
+    EXPECT_EQ(dialog.Program, u"big.exe");
+    EXPECT_EQ(dialog.Title, longTitle) << "the whole title, not the list's label";
+    EXPECT_TRUE(dialog.Accept()) << "a picked window makes a rule that can be stored";
+    ASSERT_TRUE(dialog.PickWindow(0));
+    EXPECT_EQ(dialog.Program, u"");
+    EXPECT_EQ(dialog.Title, u"Admin & console");
+    EXPECT_FALSE(dialog.PickWindow(2));
+    EXPECT_EQ(dialog.Title, u"Admin & console");
+}
+
 }  // namespace
 }  // namespace oxm::test

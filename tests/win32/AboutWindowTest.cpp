@@ -11,6 +11,7 @@
 #include "forms/AboutForm.h"
 #include "platform/Platform.h"
 #include "platform/win32/Convert.h"
+#include "support/Win32TestSupport.h"
 
 namespace oxm::win32 {
 namespace {
@@ -118,15 +119,8 @@ bool SaveScreenshot(HWND box, const std::string& path) {
 class AboutBoxWin32Test : public ::testing::Test {
 protected:
     void SetUp() override {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"OxmAboutTestOwner";
-        RegisterClassW(&wc);
-        owner = CreateWindowExW(0, wc.lpszClassName, L"owner", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr,
-                                nullptr, wc.hInstance, nullptr);
-        app = CreateWindowExW(0, wc.lpszClassName, L"application", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                              wc.hInstance, nullptr);
+        owner = test::MakeScratchWindow(L"owner", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100);
+        app = test::MakeScratchWindow(L"application", WS_POPUP, 0, 0, 0, 0);
         ASSERT_TRUE(owner && app);
         ShowWindow(owner, SW_SHOWNORMAL);
     }

@@ -16,6 +16,7 @@
 #include "engine/WindowTrayIcons.h"
 #include "platform/win32/Convert.h"
 #include "platform/win32/Win32Platform.h"
+#include "support/ProgramGlobals.h"
 #include "support/Win32TestSupport.h"
 
 namespace oxm {
@@ -31,26 +32,16 @@ class EngineOnWine : public ::testing::Test {
 protected:
     void SetUp() override {
         SetPlatform(services.MakePlatform());
-        VisibleWindows.Clear();
-        HiddenWindows.Clear();
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"OxmereEngineTarget";
-        RegisterClassW(&wc);
-        owner = CreateWindowExW(0, L"OxmereEngineTarget", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
+        test::ResetProgramGlobals();
+        owner = test::MakeScratchWindow(L"", WS_POPUP, 0, 0, 0, 0);
     }
     void TearDown() override {
-        VisibleWindows.Clear();
-        HiddenWindows.Clear();
-        FreeProgramIcons();
+        test::ResetProgramGlobals();
         DestroyWindow(owner);
         SetPlatform(Platform{});
     }
     HWND MakeTarget(const wchar_t* title) {
-        HWND w = CreateWindowExW(0, L"OxmereEngineTarget", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100,
-                                 100, 300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        HWND w = test::MakeScratchWindow(title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100);
         Pump();
         return w;
     }
@@ -127,14 +118,14 @@ TEST_F(EngineOnWine, ListingIsWhatTheRulesGiveReadOneByOne) {
         return w;
     };
     const DWORD shown = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
-    HWND plain = make(L"OxmereEngineTarget", L"Plain window with a title longer than thirty-five", shown, nullptr);
-    make(L"OxmereEngineTarget", L"Owned", shown, plain);
-    make(L"OxmereEngineTarget", L"Hidden", WS_OVERLAPPEDWINDOW, nullptr);
-    make(L"OxmereEngineTarget", L"", shown, nullptr);
-    make(L"OxmereEngineTarget", L"Program Manager", shown, nullptr);
-    make(L"OxmereEngineTarget", L"program manager", shown, nullptr);
+    HWND plain = make(test::kScratchWindowClass, L"Plain window with a title longer than thirty-five", shown, nullptr);
+    make(test::kScratchWindowClass, L"Owned", shown, plain);
+    make(test::kScratchWindowClass, L"Hidden", WS_OVERLAPPEDWINDOW, nullptr);
+    make(test::kScratchWindowClass, L"", shown, nullptr);
+    make(test::kScratchWindowClass, L"Program Manager", shown, nullptr);
+    make(test::kScratchWindowClass, L"program manager", shown, nullptr);
     HWND secondTaskbar = make(L"Shell_TrayWnd", L"Second taskbar", shown, nullptr);
-    make(L"OxmereEngineTarget", L"Minimised", shown | WS_MINIMIZE, nullptr);
+    make(test::kScratchWindowClass, L"Minimised", shown | WS_MINIMIZE, nullptr);
     Pump();
     SetApplicationWindow(FromHwnd(owner));
 

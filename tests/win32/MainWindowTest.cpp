@@ -27,6 +27,7 @@
 #include "platform/win32/Convert.h"
 #include "platform/win32/ModulePath.h"
 #include "platform/win32/Win32Keyboard.h"
+#include "support/ProgramGlobals.h"
 #include "platform/win32/Win32Platform.h"
 #include "platform/win32/Win32Registry.h"
 #include "settings/AppTexts.h"
@@ -251,8 +252,6 @@ bool TrayIconThere(HWND owner) {
 
 // ---- fixture --------------------------------------------------------------------------------
 
-LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
-
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -265,6 +264,7 @@ protected:
         RegSetValueExW(key, L"AutoStart", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof(off));
         RegCloseKey(key);
 
+        test::ResetProgramGlobals();
         services_.SetRegistry(&registry_);
         services_.SetKeyboard(&keyboard_);
         SetPlatform(services_.MakePlatform());
@@ -272,15 +272,6 @@ protected:
         INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_BAR_CLASSES |
                                                   ICC_HOTKEY_CLASS | ICC_STANDARD_CLASSES};
         InitCommonControlsEx(&icc);
-        for (aHotKey& row : HotKeys) row.KeyModifiers = row.VirtualKey = row.HotKeyId = 0;
-        VisibleWindows.Clear();
-        HiddenWindows.Clear();
-
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = PlainProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"OxmereMainWindowTestTarget";
-        RegisterClassW(&wc);
 
         app_ = std::make_unique<Win32Application>(GetModuleHandleW(nullptr));
         ui::Application().Peer = app_.get();
@@ -298,10 +289,7 @@ protected:
         ui::Application().Peer = nullptr;
         app_.reset();
         form_.reset();
-        SetApplicationWindow(0);
-        VisibleWindows.Clear();
-        HiddenWindows.Clear();
-        FreeProgramIcons();
+        test::ResetProgramGlobals();
         for (HWND w : targets_) DestroyWindow(w);
         RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
         SetPlatform(Platform{});
@@ -311,8 +299,7 @@ protected:
     HWND Control(const ui::TControl& c) const { return window_->ControlWindow(c); }
 
     HWND Target(const wchar_t* title) {
-        HWND w = CreateWindowExW(0, L"OxmereMainWindowTestTarget", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60,
-                                 300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        HWND w = test::MakeScratchWindow(title, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
         targets_.push_back(w);
         return w;
     }
@@ -680,8 +667,7 @@ TEST_F(MainWindowTest, AssignMovesTheRowToTheTypedKeyAndRefusesATakenOne) {
     window_->ShowForm();
     HWND editor = Control(form_->hkHideWindow);
     HWND assign = Control(form_->BtnSetHideKey);
-    HWND probe = CreateWindowExW(0, L"OxmereMainWindowTestTarget", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
+    HWND probe = test::MakeScratchWindow(L"", WS_POPUP, 0, 0, 0, 0);
     targets_.push_back(probe);
     ASSERT_FALSE(IsWindowEnabled(assign));
 

@@ -36,17 +36,6 @@ LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     }
 }
 
-bool PumpUntil(const std::function<bool()>& cond) {
-    const ULONGLONG end = GetTickCount64() + 10000;
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        if (cond()) return true;
-        if (GetTickCount64() > end) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
-
 class MouseHookTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -148,7 +137,7 @@ TEST_F(MouseHookTest, HookPostsOneRequestPerClickOnTheButtonAndLetsTheRestThroug
     const auto button = Middle(target, HTMINBUTTON);
     const auto caption = Middle(target, HTCAPTION);
     ASSERT_TRUE(button && caption);
-    ASSERT_TRUE(PumpUntil([&] { return WindowFromPoint(*button) == target; }));
+    ASSERT_TRUE(test::WaitFor([&] { return WindowFromPoint(*button) == target; }));
 
     Win32MouseHook hook;
     EXPECT_FALSE(hook.Installed());
@@ -157,9 +146,9 @@ TEST_F(MouseHookTest, HookPostsOneRequestPerClickOnTheButtonAndLetsTheRestThroug
     ASSERT_TRUE(hook.Installed());
 
     RightClick(*button);
-    ASSERT_TRUE(PumpUntil([&] { return !g_received.requests.empty(); }));
+    ASSERT_TRUE(test::WaitFor([&] { return !g_received.requests.empty(); }));
     RightClick(*caption);
-    ASSERT_TRUE(PumpUntil([&] { return g_received.rightUp == 1; }));
+    ASSERT_TRUE(test::WaitFor([&] { return g_received.rightUp == 1; }));
     EXPECT_EQ(g_received.requests, std::vector<WPARAM>{reinterpret_cast<WPARAM>(target)});
     EXPECT_EQ(g_received.rightDown, 1) << "only the caption's click reached the window";
     EXPECT_EQ(hook.Swallowed(), 2u);
@@ -169,7 +158,7 @@ TEST_F(MouseHookTest, HookPostsOneRequestPerClickOnTheButtonAndLetsTheRestThroug
     hook.Uninstall();
     EXPECT_FALSE(hook.Installed());
     RightClick(*button);
-    ASSERT_TRUE(PumpUntil([&] { return g_received.rightUp == 2; })) << "unhooked, the click goes through";
+    ASSERT_TRUE(test::WaitFor([&] { return g_received.rightUp == 2; })) << "unhooked, the click goes through";
     EXPECT_EQ(g_received.requests.size(), 1u);
 }
 

@@ -1,89 +1,40 @@
-// Notification icons, hotkeys, atoms, the single-instance mutex and the shell, on the real
-// system under Wine.
+// Hotkeys delivered, the single-instance mutex and the shell, on the real system under Wine.
+// What the notification icons, atoms and hotkey registrations answer is held to the fakes by
+// the contract cases (tests/contract/ServicesContract.cpp).
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "platform/win32/Convert.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32Services.h"
+#include "support/Win32TestSupport.h"
 
 namespace oxm::win32 {
 namespace {
-
-template <typename F>
-bool PollFor(F cond, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        if (cond()) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
 
 // A hidden top-level window of this thread, as the program's own owner windows are.
 class ServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WNDCLASSEXW wc = {};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = kClass;
-        RegisterClassExW(&wc);  // already there after the first test: fine
-        window_ = UniqueHwnd(CreateWindowExW(0, kClass, L"Services owner", WS_OVERLAPPEDWINDOW, 0, 0,
-                                             200, 100, nullptr, nullptr, GetModuleHandleW(nullptr),
-                                             nullptr));
+        window_ = UniqueHwnd(test::MakeScratchWindow(L"Services owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100));
         ASSERT_TRUE(window_);
         owner = FromHwnd(window_.get());
     }
 
-    static constexpr wchar_t kClass[] = L"OxmServicesTestOwner";
     UniqueHwnd window_;
     WinHandle owner = 0;
 };
 
-TEST_F(ServicesTest, NotifyIconIsKeyedByOwnerAndId) {
-    // The notification area belongs to the desktop's shell, which may still be starting.
-    ASSERT_TRUE(PollFor([] { return FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr; }));
-    Win32NotifyIcons icons;
-    NotifyIconRecord r;
-    r.owner = owner;
-    r.id = 7;
-    r.flags = kNIF_MESSAGE | kNIF_ICON | kNIF_TIP;
-    r.callbackMessage = kWM_USER + 50;
-    r.icon = FromHicon(LoadIconW(nullptr, IDI_APPLICATION));
-    r.tip = Text(300, u'T');  // longer than the field: cut, never overrun
-
-    EXPECT_TRUE(icons.Add(r));
-    EXPECT_FALSE(icons.Add(r));
-    NotifyIconRecord other = r;
-    other.id = 8;
-    EXPECT_TRUE(icons.Add(other));
-
-    r.tip = u"Changed";
-    EXPECT_TRUE(icons.Modify(r));
-
-    NotifyIconRecord del;
-    del.owner = owner;
-    del.id = 7;
-    EXPECT_TRUE(icons.Delete(del));
-    EXPECT_FALSE(icons.Delete(del));
-    EXPECT_FALSE(icons.Modify(r));
-    del.id = 8;
-    EXPECT_TRUE(icons.Delete(del));
-}
-
 TEST_F(ServicesTest, HotkeyRegistrationIsExclusiveAndDelivered) {
     Win32Hotkeys hotkeys;
-    std::uint16_t atom = hotkeys.AddAtom(u"OxmServicesTestHotkey");
+    std::uint16_t atom = hotkeys.AddGlobalAtom(u"OxmServicesTestHotkey");
     ASSERT_NE(atom, 0);
-    EXPECT_EQ(hotkeys.AddAtom(u"OxmServicesTestHotkey"), atom);
-    EXPECT_NE(hotkeys.AddAtom(u"OxmServicesTestOtherHotkey"), atom);
+    EXPECT_EQ(hotkeys.AddGlobalAtom(u"OxmServicesTestHotkey"), atom);
+    EXPECT_NE(hotkeys.AddGlobalAtom(u"OxmServicesTestOtherHotkey"), atom);
 
     ASSERT_TRUE(hotkeys.RegisterHotKey(owner, atom, MOD_CONTROL, VK_F9));
     // Taken, whoever asks and under whatever id.
@@ -100,13 +51,14 @@ TEST_F(ServicesTest, HotkeyRegistrationIsExclusiveAndDelivered) {
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
     ASSERT_EQ(SendInput(4, in, sizeof(INPUT)), 4u);
     MSG hot = {};
-    EXPECT_TRUE(PollFor([&] {
+    // No pump: the loop looks at every message itself, so the hotkey is seen, not dispatched.
+    EXPECT_TRUE(test::PollUntil([&] {
         while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
             if (m.message == WM_HOTKEY) hot = m;
             else DispatchMessageW(&m);
         }
         return hot.message == WM_HOTKEY;
-    }));
+    }, std::chrono::seconds(10)));
     EXPECT_EQ(hot.hwnd, window_.get());
     EXPECT_EQ(hot.wParam, atom);
     EXPECT_EQ(LOWORD(hot.lParam), MOD_CONTROL);

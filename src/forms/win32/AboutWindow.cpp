@@ -359,33 +359,10 @@ LRESULT AboutWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 int AboutWindow::RunModal() {
-    const bool disableOwner = owner_ && IsWindowEnabled(owner_);
-    if (disableOwner) EnableWindow(owner_, FALSE);
     ShowWindow(hwnd_, SW_SHOWNORMAL);
     if (button_) SetFocus(button_);
-    MSG msg;
-    bool quit = false;
-    WPARAM quitCode = 0;
-    while (!destroyed_ && model_.ModalResult == mrNone) {
-        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0) {
-            quit = true;
-            quitCode = msg.wParam;
-            break;
-        }
-        if (got == -1) break;
-        if (!hwnd_ || !IsDialogMessageW(hwnd_, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    // Re-enable the owner before the box goes, so the activation returns to it.
-    if (disableOwner) EnableWindow(owner_, TRUE);
-    if (hwnd_) {
-        KillTimer(hwnd_, kAnimationTimer);
-        DestroyWindow(hwnd_);
-    }
-    if (quit) PostQuitMessage(static_cast<int>(quitCode));
+    // The timer goes with the window.
+    BaseWindow::RunModal(owner_, [this] { return destroyed_ || model_.ModalResult != mrNone; });
     return model_.ModalResult == mrOk ? IDOK : IDCANCEL;
 }
 

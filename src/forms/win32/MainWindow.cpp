@@ -77,7 +77,7 @@ void MainWindow::EnsureControls() {
     if (controlsBuilt_) return;
     controlsBuilt_ = true;
     ui::win32::EnsureCommonControls();
-    menu_.reset(ui::win32::BuildMenu(form_.st, false, kMainMenuFirstId, false));
+    menu_ = ui::win32::BuildMenu(form_.st, false, kMainMenuFirstId, false);
     SetMenu(hwnd_, menu_.get());
     CreateControls();
     Layout();

@@ -4,156 +4,247 @@
 #include <vector>
 
 #include "forms/RulesPage.h"
+#include "platform/Error.h"
 #include "platform/win32/Convert.h"
+#include "platform/win32/Handles.h"
 #include "settings/RulesStore.h"
 #include "ui/Application.h"
+#include "ui/win32/BaseWindow.h"
+#include "ui/win32/CommonControls.h"
 #include "ui/win32/Menus.h"
 
 namespace oxm::win32 {
 
 namespace {
 constexpr WORD kProgram = 101, kTitle = 102, kAction = 103, kPick = 104;
+constexpr WORD kProgramLabel = 201, kTitleLabel = 202, kActionLabel = 203;
 constexpr UINT kFirstPick = 1;
 
-// A dialog template built in memory: no resource to keep in step with the code.
-class Template {
-public:
-    Template(const wchar_t* caption, short cx, short cy) {
-        Dword(DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU);
-        Dword(0);
-        count_ = words_.size();
-        words_.push_back(0);  // items, counted as they are added
-        Short(0), Short(0), Short(cx), Short(cy);
-        words_.push_back(0);  // no menu
-        words_.push_back(0);  // the standard dialog class
-        String(caption);
-        words_.push_back(8);
-        String(L"Tahoma");
-    }
-    void Item(WORD id, WORD atom, const wchar_t* text, DWORD style, short x, short y, short cx, short cy) {
-        if (words_.size() % 2) words_.push_back(0);  // items start on a DWORD
-        Dword(style | WS_CHILD | WS_VISIBLE);
-        Dword(0);
-        Short(x), Short(y), Short(cx), Short(cy);
-        words_.push_back(id);
-        words_.push_back(0xFFFF);
-        words_.push_back(atom);
-        String(text);
-        words_.push_back(0);  // no creation data
-        ++words_[count_];
-    }
-    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
-
-private:
-    void Dword(DWORD v) {
-        words_.push_back(LOWORD(v));
-        words_.push_back(HIWORD(v));
-    }
-    void Short(short v) { words_.push_back(static_cast<WORD>(v)); }
-    void String(const wchar_t* s) {
-        for (; *s; ++s) words_.push_back(static_cast<WORD>(*s));
-        words_.push_back(0);
-    }
-    std::vector<WORD> words_;
-    std::size_t count_ = 0;
+// The layout in dialog units of its 8-point Tahoma, as a dialog template would give it.
+struct Item {
+    WORD id;
+    const wchar_t* cls;
+    const char16_t* text;
+    DWORD style;
+    short x, y, cx, cy;
+};
+constexpr short kClientWidth = 220, kClientHeight = 94;
+constexpr DWORD kLabel = SS_LEFT, kEdit = WS_TABSTOP | ES_AUTOHSCROLL;
+// In tab order: a label's underlined letter moves the focus to the control after it.
+const Item kItems[] = {
+    {kProgramLabel, L"STATIC", TRuleDialog::ProgramLabel, kLabel, 7, 9, 60, 8},
+    {kProgram, L"EDIT", u"", kEdit, 70, 7, 143, 12},
+    {kTitleLabel, L"STATIC", TRuleDialog::TitleLabel, kLabel, 7, 27, 60, 8},
+    {kTitle, L"EDIT", u"", kEdit, 70, 25, 143, 12},
+    {kActionLabel, L"STATIC", TRuleDialog::ActionLabel, kLabel, 7, 45, 60, 8},
+    {kAction, L"COMBOBOX", u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 70, 43, 143, 60},
+    {kPick, L"BUTTON", TRuleDialog::PickCaption, BS_PUSHBUTTON | WS_TABSTOP, 7, 73, 70, 14},
+    {IDOK, L"BUTTON", TRuleDialog::OkCaption, BS_DEFPUSHBUTTON | WS_TABSTOP, 109, 73, 50, 14},
+    {IDCANCEL, L"BUTTON", TRuleDialog::CancelCaption, BS_PUSHBUTTON | WS_TABSTOP, 163, 73, 50, 14},
 };
 
-constexpr WORD kButtonAtom = 0x0080, kEditAtom = 0x0081, kStaticAtom = 0x0082, kComboAtom = 0x0085;
+class RuleDialogWindow : public ui::win32::BaseWindow {
+public:
+    explicit RuleDialogWindow(HWND owner, const HideRule& rule) : owner_(owner), model_(rule) {}
+    RuleDialogWindow(const RuleDialogWindow&) = delete;
+    RuleDialogWindow& operator=(const RuleDialogWindow&) = delete;
 
-Text ItemText(HWND dialog, int id) {
-    HWND item = GetDlgItem(dialog, id);
+    // Throws AppError when the dialog cannot be made.
+    void Create();
+    // True for OK.
+    bool Run();
+    TRuleDialog& Model() { return model_; }
+
+protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+private:
+    HWND Control(WORD id) const { return GetDlgItem(hwnd_, id); }
+    Text ControlText(WORD id) const;
+    void Layout(const RECT* suggested);
+    void ReadFields();
+    void ShowFields();
+    void Pick();
+    void Ok();
+
+    HWND owner_;
+    TRuleDialog model_;
+    UniqueHfont font_;
+    bool done_ = false;
+    bool accepted_ = false;
+};
+
+void RuleDialogWindow::Create() {
+    Register(kRuleDialogClassName);
+    BaseWindow::Create(kRuleDialogClassName, W(Text(TRuleDialog::Caption)),
+                       WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
+                       WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, 0, 0, 1, 1, owner_, nullptr);
+    for (const Item& item : kItems) {
+        HWND c = CreateWindowExW(item.cls == std::wstring(L"EDIT") ? WS_EX_CLIENTEDGE : 0, item.cls,
+                                 W(Text(item.text)), item.style | WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd_,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)),
+                                 GetModuleHandleW(nullptr), nullptr);
+        if (!c) throw AppError(FormatMessageText(ui::MsgCreateWindowFailed, FromW(item.cls)));
+    }
+    SendMessageW(Control(kProgram), EM_LIMITTEXT, kMaxRuleProgram, 0);
+    SendMessageW(Control(kTitle), EM_LIMITTEXT, kMaxRuleTitle, 0);
+    for (const Text& action : TRuleDialog::Actions())
+        SendMessageW(Control(kAction), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(action)));
+    ShowFields();
+    Layout(nullptr);
+}
+
+// Dialog units to pixels through the font's average character, as the dialog manager does.
+void RuleDialogWindow::Layout(const RECT* suggested) {
+    UINT dpi = GetDpiForWindow(hwnd_);
+    if (dpi == 0) dpi = 96;
+    // The old font goes only once the controls have the new one.
+    UniqueHfont font(CreateFontW(-MulDiv(8, static_cast<int>(dpi), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                 DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                 DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
+    int baseX = 6, baseY = 13;
+    {
+        WindowDc window(hwnd_);
+        SelectedObject selected(window.get(), font.get());
+        TEXTMETRICW tm{};
+        SIZE size{};
+        static constexpr wchar_t kAlphabet[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+        if (GetTextMetricsW(window.get(), &tm) &&
+            GetTextExtentPoint32W(window.get(), kAlphabet, 52, &size)) {
+            baseX = (size.cx / 26 + 1) / 2;
+            baseY = tm.tmHeight;
+        }
+    }
+    auto x = [&](int du) { return MulDiv(du, baseX, 4); };
+    auto y = [&](int du) { return MulDiv(du, baseY, 8); };
+    for (const Item& item : kItems) {
+        HWND c = Control(item.id);
+        SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+        SetWindowPos(c, nullptr, x(item.x), y(item.y), x(item.cx), y(item.cy), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    font_ = std::move(font);
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+    RECT r{0, 0, x(kClientWidth), y(kClientHeight)};
+    AdjustWindowRectExForDpi(&r, style, FALSE, exStyle, dpi);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    int left, top;
+    if (suggested) {
+        left = suggested->left;
+        top = suggested->top;
+    } else {
+        // Centred over the owner, as DS_CENTER would.
+        RECT over{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        if (owner_ && IsWindowVisible(owner_)) GetWindowRect(owner_, &over);
+        left = over.left + (over.right - over.left - w) / 2;
+        top = over.top + (over.bottom - over.top - h) / 2;
+    }
+    SetWindowPos(hwnd_, nullptr, left, top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+Text RuleDialogWindow::ControlText(WORD id) const {
+    HWND item = Control(id);
     const int length = GetWindowTextLengthW(item);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(item, text.data(), length + 1)));
     return FromW(text);
 }
 
-void Pick(HWND dialog) {
-    const std::vector<PickableWindow> windows = TRulesPage::PickableWindows();
-    HMENU menu = CreatePopupMenu();
+void RuleDialogWindow::ShowFields() {
+    SetWindowTextW(Control(kProgram), W(model_.Program));
+    SetWindowTextW(Control(kTitle), W(model_.Title));
+    SendMessageW(Control(kAction), CB_SETCURSEL, static_cast<WPARAM>(model_.ActionIndex), 0);
+}
+
+void RuleDialogWindow::ReadFields() {
+    model_.Program = ControlText(kProgram);
+    model_.Title = ControlText(kTitle);
+    const LRESULT action = SendMessageW(Control(kAction), CB_GETCURSEL, 0, 0);
+    model_.ActionIndex = action == CB_ERR ? 0 : static_cast<int>(action);
+}
+
+void RuleDialogWindow::Pick() {
+    ReadFields();
+    const std::vector<PickableWindow>& windows = model_.LoadPickList();
+    UniqueHmenu menu(CreatePopupMenu());
     if (!menu) return;
-    for (std::size_t i = 0; i < windows.size(); ++i) {
-        Text label = windows[i].Title.substr(0, 60);
-        if (!windows[i].Program.empty()) label += u"  (" + windows[i].Program + u")";
-        AppendMenuW(menu, MF_STRING, kFirstPick + i, ui::win32::LiteralMenuText(label).c_str());
-    }
-    if (windows.empty()) AppendMenuW(menu, MF_STRING | MF_GRAYED, 0, L"(no windows)");
+    for (std::size_t i = 0; i < windows.size(); ++i)
+        AppendMenuW(menu.get(), MF_STRING, kFirstPick + i,
+                    ui::win32::LiteralMenuText(TRuleDialog::PickLabel(windows[i])).c_str());
+    if (windows.empty()) AppendMenuW(menu.get(), MF_STRING | MF_GRAYED, 0, W(Text(TRuleDialog::NoWindows)));
     RECT r;
-    GetWindowRect(GetDlgItem(dialog, kPick), &r);
+    GetWindowRect(Control(kPick), &r);
     const UINT chosen = static_cast<UINT>(TrackPopupMenuEx(
-        menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, r.left, r.bottom, dialog, nullptr));
-    DestroyMenu(menu);
-    if (chosen < kFirstPick || chosen - kFirstPick >= windows.size()) return;
-    const PickableWindow& w = windows[chosen - kFirstPick];
-    SetDlgItemTextW(dialog, kProgram, W(w.Program));
-    SetDlgItemTextW(dialog, kTitle, W(w.Title.substr(0, kMaxRuleTitle)));
+        menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, r.left, r.bottom, hwnd_, nullptr));
+    if (chosen >= kFirstPick && model_.PickWindow(chosen - kFirstPick)) ShowFields();
 }
 
-INT_PTR HandleDialogMessage(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* rule = reinterpret_cast<HideRule*>(GetWindowLongPtrW(dialog, DWLP_USER));
-    switch (msg) {
-        case WM_INITDIALOG: {
-            rule = reinterpret_cast<HideRule*>(lp);
-            SetWindowLongPtrW(dialog, DWLP_USER, lp);
-            SendDlgItemMessageW(dialog, kProgram, EM_LIMITTEXT, kMaxRuleProgram, 0);
-            SendDlgItemMessageW(dialog, kTitle, EM_LIMITTEXT, kMaxRuleTitle, 0);
-            SetDlgItemTextW(dialog, kProgram, W(rule->Program));
-            SetDlgItemTextW(dialog, kTitle, W(rule->Title));
-            for (std::uint32_t a : {kRuleHide, kRuleHideToTray})
-                SendDlgItemMessageW(dialog, kAction, CB_ADDSTRING, 0,
-                                    reinterpret_cast<LPARAM>(W(TRulesPage::ActionText(a))));
-            SendDlgItemMessageW(dialog, kAction, CB_SETCURSEL, rule->Action == kRuleHideToTray ? 1 : 0, 0);
-            return TRUE;  // the first control takes the focus
-        }
-        case WM_COMMAND:
-            switch (LOWORD(wp)) {
-                case IDOK: {
-                    HideRule edited{ItemText(dialog, kProgram), ItemText(dialog, kTitle),
-                                    SendDlgItemMessageW(dialog, kAction, CB_GETCURSEL, 0, 0) == 1
-                                        ? kRuleHideToTray
-                                        : kRuleHide};
-                    if (!IsValidHideRule(edited)) {
-                        MessageBoxW(dialog, L"Give a program file, a title text, or both.", L"Warnning",
-                                    MB_OK | MB_ICONWARNING);
-                        SetFocus(GetDlgItem(dialog, kProgram));
-                        return TRUE;
-                    }
-                    *rule = edited;
-                    EndDialog(dialog, IDOK);
-                    return TRUE;
-                }
-                case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-                case kPick:
-                    if (HIWORD(wp) == BN_CLICKED) Pick(dialog);
-                    return TRUE;
-            }
-            break;
+void RuleDialogWindow::Ok() {
+    ReadFields();
+    if (model_.Accept()) {
+        accepted_ = true;
+        done_ = true;
+    } else if (hwnd_) {
+        SetFocus(Control(kProgram));
     }
-    return FALSE;
 }
 
-INT_PTR CALLBACK Procedure(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-    INT_PTR result = FALSE;
-    ui::Guarded([&] { result = HandleDialogMessage(dialog, msg, wp, lp); });
-    return result;
+LRESULT RuleDialogWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case DM_GETDEFID:
+        return MAKELRESULT(IDOK, DC_HASDEFID);
+    case WM_COMMAND:
+        // The button and Enter come as IDOK, Esc as IDCANCEL.
+        switch (LOWORD(wp)) {
+        case IDOK: Ok(); return 0;
+        case IDCANCEL: done_ = true; return 0;
+        case kPick:
+            if (HIWORD(wp) == BN_CLICKED) Pick();
+            return 0;
+        default: break;
+        }
+        break;
+    case WM_CLOSE:
+        done_ = true;
+        return 0;
+    case WM_DPICHANGED:
+        Layout(reinterpret_cast<const RECT*>(lp));
+        return 0;
+    default:
+        break;
+    }
+    return BaseWindow::HandleMessage(msg, wp, lp);
 }
+
+bool RuleDialogWindow::Run() {
+    ShowWindow(hwnd_, SW_SHOWNORMAL);
+    // The first box takes the focus with its text selected, as a dialog's first control does.
+    SetFocus(Control(kProgram));
+    SendMessageW(Control(kProgram), EM_SETSEL, 0, -1);
+    RunModal(owner_, [this] { return done_; });
+    return accepted_;
+}
+
 }  // namespace
 
 bool ShowRuleDialog(HWND owner, HideRule& rule) {
-    Template t(L"Hide rule", 220, 94);
-    const DWORD label = SS_LEFT, edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-    t.Item(0xFFFF, kStaticAtom, L"&Program file:", label, 7, 9, 60, 8);
-    t.Item(kProgram, kEditAtom, L"", edit, 70, 7, 143, 12);
-    t.Item(0xFFFF, kStaticAtom, L"&Title contains:", label, 7, 27, 60, 8);
-    t.Item(kTitle, kEditAtom, L"", edit, 70, 25, 143, 12);
-    t.Item(0xFFFF, kStaticAtom, L"&Action:", label, 7, 45, 60, 8);
-    t.Item(kAction, kComboAtom, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 70, 43, 143, 60);
-    t.Item(kPick, kButtonAtom, L"Pic&k window...", BS_PUSHBUTTON | WS_TABSTOP, 7, 73, 70, 14);
-    t.Item(IDOK, kButtonAtom, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 109, 73, 50, 14);
-    t.Item(IDCANCEL, kButtonAtom, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 163, 73, 50, 14);
-    const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), owner, Procedure,
-                                                   reinterpret_cast<LPARAM>(&rule));
-    return result == IDOK;
+    ui::win32::EnsureCommonControls();
+    RuleDialogWindow dialog(owner, rule);
+    dialog.Create();
+    if (!dialog.Run()) return false;
+    rule = dialog.Model().Result();
+    return true;
+}
+
+TRuleDialog* RuleDialogModelOf(HWND dialog) {
+    wchar_t cls[64] = {};
+    if (!dialog || !GetClassNameW(dialog, cls, 64) || wcscmp(cls, kRuleDialogClassName) != 0) return nullptr;
+    if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(dialog, GWLP_WNDPROC)) != &ui::win32::BaseWindow::Procedure)
+        return nullptr;
+    auto* self = dynamic_cast<RuleDialogWindow*>(
+        reinterpret_cast<ui::win32::BaseWindow*>(GetWindowLongPtrW(dialog, GWLP_USERDATA)));
+    return self ? &self->Model() : nullptr;
 }
 
 }  // namespace oxm::win32

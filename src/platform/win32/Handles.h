@@ -7,29 +7,40 @@
 
 namespace oxm::win32 {
 
-template <typename H, auto Close, H Invalid = H{}>
+template <typename H>
+constexpr H NullHandle() {
+    return H{};
+}
+// What CreateFileW, CreateToolhelp32Snapshot and CreateActCtxW answer on failure; null is a
+// valid value for none of them, but is still never closed.
+inline HANDLE InvalidHandleValue() { return INVALID_HANDLE_VALUE; }
+
+// `Invalid` gives the value that means "no handle": null for most kinds, INVALID_HANDLE_VALUE
+// for the calls that answer it on failure.
+template <typename H, auto Close, H (*Invalid)() = NullHandle<H>>
 class UniqueHandle {
 public:
     UniqueHandle() = default;
     explicit UniqueHandle(H h) : h_(h) {}
     UniqueHandle(const UniqueHandle&) = delete;
     UniqueHandle& operator=(const UniqueHandle&) = delete;
-    UniqueHandle(UniqueHandle&& o) noexcept : h_(std::exchange(o.h_, Invalid)) {}
+    UniqueHandle(UniqueHandle&& o) noexcept : h_(std::exchange(o.h_, Invalid())) {}
     UniqueHandle& operator=(UniqueHandle&& o) noexcept {
-        if (this != &o) reset(std::exchange(o.h_, Invalid));
+        if (this != &o) reset(std::exchange(o.h_, Invalid()));
         return *this;
     }
     ~UniqueHandle() { reset(); }
     H get() const { return h_; }
-    H release() { return std::exchange(h_, Invalid); }
-    void reset(H h = Invalid) {
-        if (h_ != Invalid) Close(h_);
+    H release() { return std::exchange(h_, Invalid()); }
+    void reset(H h = Invalid()) {
+        if (Valid(h_)) Close(h_);
         h_ = h;
     }
-    explicit operator bool() const { return h_ != Invalid; }
+    explicit operator bool() const { return Valid(h_); }
 
 private:
-    H h_ = Invalid;
+    static bool Valid(H h) { return h != Invalid() && h != H{}; }
+    H h_ = Invalid();
 };
 
 inline void CloseKey(HKEY k) { RegCloseKey(k); }
@@ -42,6 +53,8 @@ inline void CloseDc(HDC dc) { DeleteDC(dc); }
 inline void CloseBrush(HBRUSH b) { DeleteObject(b); }
 inline void CloseKernel(HANDLE h) { CloseHandle(h); }
 inline void CloseHook(HHOOK h) { UnhookWindowsHookEx(h); }
+inline void CloseWinEventHook(HWINEVENTHOOK h) { UnhookWinEvent(h); }
+inline void CloseActCtx(HANDLE h) { ReleaseActCtx(h); }
 
 using UniqueHkey = UniqueHandle<HKEY, CloseKey>;
 using UniqueHwnd = UniqueHandle<HWND, CloseWindow_>;
@@ -54,6 +67,11 @@ using UniqueHbrush = UniqueHandle<HBRUSH, CloseBrush>;
 using UniqueHdc = UniqueHandle<HDC, CloseDc>;
 using UniqueHandleK = UniqueHandle<HANDLE, CloseKernel>;
 using UniqueHhook = UniqueHandle<HHOOK, CloseHook>;
+using UniqueHwineventhook = UniqueHandle<HWINEVENTHOOK, CloseWinEventHook>;
+// Kernel handles from the calls that answer INVALID_HANDLE_VALUE on failure (CreateFileW,
+// CreateToolhelp32Snapshot).
+using UniqueFileHandle = UniqueHandle<HANDLE, CloseKernel, InvalidHandleValue>;
+using UniqueActCtx = UniqueHandle<HANDLE, CloseActCtx, InvalidHandleValue>;
 
 // A window's device context from GetDC, released at the end of the scope.
 class WindowDc {

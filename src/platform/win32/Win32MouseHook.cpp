@@ -67,19 +67,19 @@ void Win32MouseHook::Install(WinHandle owner) {
     totalTicks_ = 0;
     seen_ = 0;
     swallowed_ = 0;
-    ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ready_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!ready_) return;
-    thread_ = CreateThread(nullptr, 0, &Win32MouseHook::ThreadMain, this, 0, &threadId_);
+    thread_.reset(CreateThread(nullptr, 0, &Win32MouseHook::ThreadMain, this, 0, &threadId_));
     // Our own thread, which only hooks and says so: it cannot keep us waiting.
-    if (thread_) WaitForSingleObject(ready_, INFINITE);
-    CloseHandle(std::exchange(ready_, nullptr));
+    if (thread_) WaitForSingleObject(ready_.get(), INFINITE);
+    ready_.reset();
 }
 
 void Win32MouseHook::Uninstall() {
     if (!thread_) return;
     PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
-    WaitForSingleObject(thread_, INFINITE);
-    CloseHandle(std::exchange(thread_, nullptr));
+    WaitForSingleObject(thread_.get(), INFINITE);
+    thread_.reset();
     threadId_ = 0;
     hooked_ = false;
 }
@@ -103,13 +103,13 @@ DWORD WINAPI Win32MouseHook::ThreadMain(void* p) noexcept {
     PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
     // Above the rest of the session: a hook that misses the system's time limit is dropped.
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
-    HHOOK hook = SetWindowsHookExW(WH_MOUSE_LL, &Win32MouseHook::Procedure, GetModuleHandleW(nullptr), 0);
-    self->hooked_ = hook != nullptr;
-    SetEvent(self->ready_);
+    // Unhooked when the thread leaves, on the thread that hooked.
+    UniqueHhook hook(SetWindowsHookExW(WH_MOUSE_LL, &Win32MouseHook::Procedure, GetModuleHandleW(nullptr), 0));
+    self->hooked_ = static_cast<bool>(hook);
+    SetEvent(self->ready_.get());
     if (!hook) return 0;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     }
-    UnhookWindowsHookEx(hook);
     return 0;
 }
 

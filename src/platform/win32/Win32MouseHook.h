@@ -8,8 +8,9 @@
 #include <atomic>
 #include <optional>
 
-#include "engine/CaptionButtons.h"
+#include "platform/CaptionButtons.h"
 #include "platform/MouseHook.h"
+#include "platform/win32/Handles.h"
 
 namespace oxm::win32 {
 
@@ -39,9 +40,9 @@ private:
     bool OnMouse(WPARAM message, const MSLLHOOKSTRUCT& info) noexcept;
 
     HWND owner_ = nullptr;
-    HANDLE thread_ = nullptr;
+    UniqueHandleK thread_;
     DWORD threadId_ = 0;
-    HANDLE ready_ = nullptr;
+    UniqueHandleK ready_;
     bool hooked_ = false;
     // The window whose minimise button took the last right-button press; hook thread only.
     HWND pressed_ = nullptr;

@@ -2,8 +2,6 @@
 
 #include <windows.h>
 #include <shellapi.h>
-// The interface's AddAtom is ours, not the A/W macro of <windows.h>.
-#undef AddAtom
 
 #include <algorithm>
 
@@ -11,15 +9,13 @@
 
 namespace oxm::win32 {
 
-static_assert(NOTIFYICONDATAW_V2_SIZE == kNotifyIconDataV2Size,
-              "the record's size is the version-2 NOTIFYICONDATAW of this architecture");
-
 namespace {
 
 // Everything the record does not name stays zero.
 NOTIFYICONDATAW ToNative(const NotifyIconRecord& r) {
     NOTIFYICONDATAW d = {};
-    d.cbSize = r.cbSize;
+    // The version-2 layout: the shells of every supported Windows take it, and it has balloons.
+    d.cbSize = NOTIFYICONDATAW_V2_SIZE;
     d.hWnd = ToHwnd(r.owner);
     d.uID = r.id;
     d.uFlags = r.flags;
@@ -50,7 +46,7 @@ bool Win32NotifyIcons::Add(const NotifyIconRecord& r) { return Notify(NIM_ADD, r
 bool Win32NotifyIcons::Modify(const NotifyIconRecord& r) { return Notify(NIM_MODIFY, r); }
 bool Win32NotifyIcons::Delete(const NotifyIconRecord& r) { return Notify(NIM_DELETE, r); }
 
-std::uint16_t Win32Hotkeys::AddAtom(const Text& name) { return GlobalAddAtomW(W(name)); }
+std::uint16_t Win32Hotkeys::AddGlobalAtom(const Text& name) { return GlobalAddAtomW(W(name)); }
 
 bool Win32Hotkeys::RegisterHotKey(WinHandle w, int id, std::uint32_t modifiers, std::uint32_t vk) {
     // A held key acts once: without MOD_NOREPEAT each auto-repeat is another press (another

@@ -13,7 +13,7 @@ public:
 
 class Win32Hotkeys : public IHotkeys {
 public:
-    std::uint16_t AddAtom(const Text& name) override;
+    std::uint16_t AddGlobalAtom(const Text& name) override;
     bool RegisterHotKey(WinHandle w, int id, std::uint32_t modifiers, std::uint32_t vk) override;
     bool UnregisterHotKey(WinHandle w, int id) override;
 };

@@ -16,14 +16,13 @@ void Win32WinEvents::Install(IWinEventSink* sink) {
     sink_ = sink;
     g_watcher = this;
     // Creation, destruction and showing are three neighbouring events: one hook.
-    hook_ = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_SHOW, nullptr, Procedure, 0, 0,
-                            WINEVENT_OUTOFCONTEXT);
+    hook_.reset(SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_SHOW, nullptr, Procedure, 0, 0,
+                                WINEVENT_OUTOFCONTEXT));
 }
 
 void Win32WinEvents::Uninstall() {
     KillTimer();
-    if (hook_) UnhookWinEvent(hook_);
-    hook_ = nullptr;
+    hook_.reset();
     sink_ = nullptr;
     if (g_watcher == this) g_watcher = nullptr;
 }

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "platform/WinEvents.h"
+#include "platform/win32/Handles.h"
 
 namespace oxm::win32 {
 
@@ -21,7 +22,7 @@ public:
     void SetTimer(std::uint32_t delayMs) override;
     void KillTimer() override;
     std::uint64_t NowMs() override;
-    bool Installed() const { return hook_ != nullptr; }
+    bool Installed() const { return static_cast<bool>(hook_); }
     bool TimerSet() const { return timer_ != 0; }
 
 private:
@@ -32,7 +33,7 @@ private:
     static void CALLBACK TimerProc(HWND, UINT, UINT_PTR id, DWORD) noexcept;
 
     IWinEventSink* sink_ = nullptr;
-    HWINEVENTHOOK hook_ = nullptr;
+    UniqueHwineventhook hook_;
     UINT_PTR timer_ = 0;
 };
 

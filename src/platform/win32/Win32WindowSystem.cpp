@@ -174,9 +174,8 @@ std::optional<std::uint32_t> Win32WindowSystem::OwnIntegrityLevel() {
 
 bool Win32WindowSystem::GetWindowPlacement(WinHandle w, WindowPlacement& wp) {
     WINDOWPLACEMENT p = {};
-    p.length = wp.length;
+    p.length = sizeof(p);
     if (!::GetWindowPlacement(ToHwnd(w), &p)) return false;
-    wp.length = p.length;
     wp.flags = p.flags;
     wp.showCmd = p.showCmd;
     wp.minPosition = ToPoint(p.ptMinPosition);
@@ -187,7 +186,7 @@ bool Win32WindowSystem::GetWindowPlacement(WinHandle w, WindowPlacement& wp) {
 
 Placed Win32WindowSystem::SetWindowPlacement(WinHandle w, const WindowPlacement& wp) {
     WINDOWPLACEMENT p = {};
-    p.length = wp.length;
+    p.length = sizeof(p);
     p.flags = wp.flags;
     p.showCmd = wp.showCmd;
     p.ptMinPosition = FromPoint(wp.minPosition);

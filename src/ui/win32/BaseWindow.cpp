@@ -40,6 +40,31 @@ HWND BaseWindow::Create(const wchar_t* className, const wchar_t* title, DWORD st
     return made;
 }
 
+void BaseWindow::RunModal(HWND owner, const std::function<bool()>& done) {
+    const bool disableOwner = owner && IsWindowEnabled(owner);
+    if (disableOwner) EnableWindow(owner, FALSE);
+    MSG msg;
+    bool quit = false;
+    WPARAM quitCode = 0;
+    while (hwnd_ && !done()) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            quit = true;
+            quitCode = msg.wParam;
+            break;
+        }
+        if (got == -1) break;
+        if (!hwnd_ || !IsDialogMessageW(hwnd_, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    // Re-enable the owner before the window goes, so the activation returns to it.
+    if (disableOwner) EnableWindow(owner, TRUE);
+    if (hwnd_) DestroyWindow(hwnd_);
+    if (quit) PostQuitMessage(static_cast<int>(quitCode));
+}
+
 LRESULT BaseWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd_, msg, wp, lp);
 }

@@ -3,6 +3,8 @@
 // procedure.
 #include <windows.h>
 
+#include <functional>
+
 namespace oxm::ui::win32 {
 
 // A window object behind an HWND: `this` is stored at WM_NCCREATE and cleared at
@@ -23,6 +25,11 @@ protected:
     HWND Create(const wchar_t* className, const wchar_t* title, DWORD style, DWORD exStyle,
                 int x, int y, int w, int h, HWND parent, HMENU menu);
     virtual LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+    // Runs this window modally over `owner` (disabled meanwhile) until `done` says so or the
+    // window is gone, then destroys it. Messages for other windows (hotkeys, notification
+    // icons) are dispatched meanwhile; a quit message ends the loop and is posted again for
+    // the outer loop.
+    void RunModal(HWND owner, const std::function<bool()>& done);
     HWND hwnd_ = nullptr;
 };
 

@@ -35,11 +35,8 @@ bool EnsureCommonControls() {
     ctx.dwFlags = ACTCTX_FLAG_HMODULE_VALID | ACTCTX_FLAG_RESOURCE_NAME_VALID;
     ctx.hModule = GetModuleHandleW(nullptr);
     ctx.lpResourceName = MAKEINTRESOURCEW(kCommonControlsManifest);
-    HANDLE context = CreateActCtxW(&ctx);
-    if (context != INVALID_HANDLE_VALUE) {
-        ULONG_PTR cookie = 0;
-        if (!ActivateActCtx(context, &cookie)) ReleaseActCtx(context);
-    }
+    oxm::win32::UniqueActCtx context(CreateActCtxW(&ctx));
+    if (ULONG_PTR cookie = 0; context && ActivateActCtx(context.get(), &cookie)) context.release();
     HMODULE module = LoadLibraryW(L"comctl32.dll");
     if (!module) return false;
     auto init = reinterpret_cast<decltype(&::InitCommonControlsEx)>(

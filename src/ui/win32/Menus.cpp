@@ -44,11 +44,13 @@ void AppendItems(HMENU menu, TMenuItem& parent, UINT firstId, UINT& next, bool w
         mii.wID = id;
         mii.fState = item.Enabled ? MFS_ENABLED : MFS_GRAYED;
         mii.dwTypeData = text.data();
+        // Owned here until the menu takes it.
+        oxm::win32::UniqueHmenu sub;
         if (item.Count() > 0) {
-            HMENU sub = CreatePopupMenu();
-            AppendItems(sub, item, firstId, next, withImages);
+            sub.reset(CreatePopupMenu());
+            AppendItems(sub.get(), item, firstId, next, withImages);
             mii.fMask |= MIIM_SUBMENU;
-            mii.hSubMenu = sub;
+            mii.hSubMenu = sub.get();
         }
         if (withImages && TPopupMenu::HasImage(item)) {
             // The item's own position: its image may be looked up only when it is drawn.
@@ -56,22 +58,22 @@ void AppendItems(HMENU menu, TMenuItem& parent, UINT firstId, UINT& next, bool w
             mii.hbmpItem = HBMMENU_CALLBACK;
             mii.dwItemData = static_cast<ULONG_PTR>(position) + 1;
         }
-        InsertMenuItemW(menu, GetMenuItemCount(menu), TRUE, &mii);
+        if (InsertMenuItemW(menu, GetMenuItemCount(menu), TRUE, &mii)) sub.release();
     }
 }
 }  // namespace
 
-HMENU BuildMenu(TMenuItem& root, bool popup, UINT firstId, bool withImages) {
-    HMENU menu = popup ? CreatePopupMenu() : CreateMenu();
+oxm::win32::UniqueHmenu BuildMenu(TMenuItem& root, bool popup, UINT firstId, bool withImages) {
+    oxm::win32::UniqueHmenu menu(popup ? CreatePopupMenu() : CreateMenu());
     UINT next = 0;
-    AppendItems(menu, root, firstId, next, withImages);
+    if (menu) AppendItems(menu.get(), root, firstId, next, withImages);
     return menu;
 }
 
 int Win32Menu::Track(TPopupMenu& menu, int x, int y) {
     constexpr UINT kFirstId = 1;
     EnsureCommonControls();
-    oxm::win32::UniqueHmenu owned(BuildMenu(menu.Items, true, kFirstId, menu.Images != nullptr));
+    oxm::win32::UniqueHmenu owned = BuildMenu(menu.Items, true, kFirstId, menu.Images != nullptr);
     HMENU handle = owned.get();
     // Images share the check mark's column, so every item is measured with the same margin.
     MENUINFO info{};

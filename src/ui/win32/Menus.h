@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/win32/Handles.h"
 #include "ui/Components.h"
 
 namespace oxm::ui::win32 {
@@ -31,7 +32,7 @@ private:
 std::wstring LiteralMenuText(const Text& caption);
 
 // Builds menu handles from component items; ids are the items' Command, else firstId +
-// depth-first position.
-HMENU BuildMenu(TMenuItem& root, bool popup, UINT firstId, bool withImages);
+// depth-first position. Empty when the system gives no menu.
+oxm::win32::UniqueHmenu BuildMenu(TMenuItem& root, bool popup, UINT firstId, bool withImages);
 
 }  // namespace oxm::ui::win32

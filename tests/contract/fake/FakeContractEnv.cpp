@@ -1,5 +1,7 @@
 #include "contract/ContractEnv.h"
 #include "fakes/FakeDesktop.h"
+#include "fakes/FakeServices.h"
+#include "fakes/FakeWindowTags.h"
 
 namespace oxm::contract {
 namespace {
@@ -13,11 +15,28 @@ public:
         platform_.foreground = &desktop_;
         platform_.workArea = &desktop_;
         platform_.fileIcons = &desktop_;
+        platform_.registry = &registry_;
+        platform_.notifyIcons = &notifyIcons_;
+        platform_.hotkeys = &hotkeys_;
+        platform_.windowTags = &tags_;
+        platform_.winEvents = &events_;
     }
+    Side side() const override { return Side::Fake; }
     Platform& platform() override { return platform_; }
+    Text ScratchRegistryKey() override { return u"Software\\OxmereContract"; }
+    bool NotificationAreaReady() override { return true; }
 
-    WinHandle CreateTopLevel(const WindowSpec& s) override { return desktop_.Add(ToFake(s)); }
-    void Destroy(WinHandle w) override { desktop_.Destroy(w); }
+    // The simulated system reports top-level windows as Windows does: made, shown, destroyed.
+    WinHandle CreateTopLevel(const WindowSpec& s) override {
+        const WinHandle w = desktop_.Add(ToFake(s));
+        if (events_.sink) events_.sink->WindowCreated(w);
+        if (events_.sink && s.visible) events_.sink->WindowShown(w);
+        return w;
+    }
+    void Destroy(WinHandle w) override {
+        desktop_.Destroy(w);
+        if (events_.sink) events_.sink->WindowDestroyed(w);
+    }
     WinHandle CreateChild(WinHandle parent, const Text& className) override {
         fake::FakeWindow f;
         f.className = className;
@@ -34,7 +53,7 @@ public:
     IconHandle MakeIcon() override { return nextIcon_ += 0x10; }
     void MakeForeground(WinHandle w) override { desktop_.SetForegroundWindow(w); }
     Text ProgramFileName() override { return u"fake.exe"; }
-    void Pump() override {}
+    void Pump() override { events_.Advance(10); }
 
 private:
     static fake::FakeWindow ToFake(const WindowSpec& s) {
@@ -55,6 +74,11 @@ private:
     }
 
     fake::FakeDesktop desktop_;
+    fake::FakeRegistry registry_;
+    fake::FakeNotifyIcons notifyIcons_;
+    fake::FakeHotkeys hotkeys_;
+    fake::FakeWindowTags tags_{desktop_};
+    fake::FakeWinEvents events_;
     Platform platform_;
     IconHandle nextIcon_ = 0x7000;
 };

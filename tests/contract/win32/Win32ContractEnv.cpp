@@ -12,8 +12,12 @@
 #include "contract/ContractEnv.h"
 #include "platform/win32/Convert.h"
 #include "platform/win32/Handles.h"
+#include "platform/win32/Win32Registry.h"
+#include "platform/win32/Win32Services.h"
+#include "platform/win32/Win32WinEvents.h"
 #include "support/TestThread.h"
 #include "platform/win32/Win32WindowSystem.h"
+#include "platform/win32/Win32WindowTags.h"
 
 namespace oxm::contract {
 namespace {
@@ -65,6 +69,11 @@ public:
         platform_.foreground = &windows_;
         platform_.workArea = &windows_;
         platform_.fileIcons = &windows_;
+        platform_.registry = &registry_;
+        platform_.notifyIcons = &notifyIcons_;
+        platform_.hotkeys = &hotkeys_;
+        platform_.windowTags = &tags_;
+        platform_.winEvents = &events_;
         EnsureClass(kPlainClass, 0, 0);
     }
 
@@ -79,9 +88,17 @@ public:
         Pump();
         for (auto& c : classes_) UnregisterClassW(c.c_str(), GetModuleHandleW(nullptr));
         for (HICON i : icons_) DestroyIcon(i);
+        RegDeleteTreeW(HKEY_CURRENT_USER, W(ScratchRegistryKey()));
     }
 
+    Side side() const override { return Side::Wine; }
     Platform& platform() override { return platform_; }
+    Text ScratchRegistryKey() override {
+        return u"Software\\OxmereContract" + win32::FromW(std::to_wstring(GetCurrentProcessId()));
+    }
+    bool NotificationAreaReady() override {
+        return WaitFor(*this, [] { return FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr; });
+    }
 
     WinHandle CreateTopLevel(const WindowSpec& s) override {
         HWND h = MakeWindow(ClassFor(s), s);
@@ -201,6 +218,11 @@ private:
     }
 
     win32::Win32WindowSystem windows_;
+    win32::Win32Registry registry_;
+    win32::Win32NotifyIcons notifyIcons_;
+    win32::Win32Hotkeys hotkeys_;
+    win32::Win32WindowTags tags_;
+    win32::Win32WinEvents events_;
     Platform platform_;
     std::vector<HWND> own_;
     std::map<HWND, std::unique_ptr<BlockedThread>> blocked_;

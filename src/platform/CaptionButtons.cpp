@@ -1,4 +1,4 @@
-#include "engine/CaptionButtons.h"
+#include "platform/CaptionButtons.h"
 
 #include <algorithm>
 
