@@ -118,8 +118,8 @@ TEST_F(Keyboard, TabWithModifiersLeavesTheEditorsAsTheyWere) {
     ASSERT_EQ(before[0], VK_F4);
 
     // Around the page backwards, through every editor, twice.
-    ExpectStops({VK_SHIFT}, VK_TAB, {hide, tab, editors[2], editors[1], editors[0]});
-    ExpectStops({VK_SHIFT}, VK_TAB, {hide, tab, editors[2], editors[1], editors[0]});
+    ExpectStops({VK_SHIFT}, VK_TAB, {hide, tab, editors[3], editors[2], editors[1], editors[0]});
+    ExpectStops({VK_SHIFT}, VK_TAB, {hide, tab, editors[3], editors[2], editors[1], editors[0]});
     // The pages turn from the first editor, and come back to it.
     for (auto held : {std::initializer_list<WORD>{VK_CONTROL}, std::initializer_list<WORD>{VK_CONTROL, VK_SHIFT}}) {
         PressChord(held, VK_TAB);

@@ -84,8 +84,8 @@ private:
 
 class ProgramRun : public ::testing::Test {
 protected:
-    ProgramRun() { ResetGlobals(); }
-    ~ProgramRun() override { ResetGlobals(); }
+    ProgramRun() { ResetProgramGlobals(); }
+    ~ProgramRun() override { ResetProgramGlobals(); }
 
     int Run(const Text& commandLine = u"Oxmere.exe") { return RunProgram(windows, kProgramPath, commandLine); }
 
@@ -112,7 +112,7 @@ TEST_F(ProgramRun, ARefusedWindowOrAnErrorInTheLoopEndsTheRunWithAnOwnerlessBoxA
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ResetGlobals();
+        ResetProgramGlobals();
         fp.singleInstance.existing.clear();  // each run is a process of its own
         windows = {};
         windows.refuse = c.refuse;

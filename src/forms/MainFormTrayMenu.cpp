@@ -1,0 +1,119 @@
+// The tray icon and its menu: the window lists and the toggles.
+#include "forms/MainForm.h"
+
+#include <string>
+#include "engine/HidingEngine.h"
+#include "engine/WindowCatalogue.h"
+#include "engine/WindowMarks.h"
+#include "engine/WindowTrayIcons.h"
+#include "forms/MenuCommands.h"
+#include "platform/Platform.h"
+#include "settings/AppSettings.h"
+#include "settings/AppTexts.h"
+#include "settings/HotKeyTable.h"
+#include "settings/RegistryStore.h"
+#include "ui/Application.h"
+#include "forms/MainFormParts.h"
+
+namespace oxm {
+
+using mainform::DecimalText;
+using mainform::kWindowItemTag;
+using mainform::ParseDecimal;
+using ui::kWarningBoxFlags;
+
+// ---- per-window icons ----------------------------------------------------------------------
+
+void TFrmOxmereMain::WMWindowTrayIcon(std::uint64_t wParam, std::int64_t lParam) {
+    HandleWindowTrayIcon(Handle(), wParam, lParam);
+}
+
+void TFrmOxmereMain::HideRefused(const Text& title) {
+    const Text text = title + MsgHigherRights;
+    if (TrayIcon1.ShowBalloonHint(TrayIcon1.Hint, text)) return;
+    ui::Application().MessageBox(text, WarnningCaption, kWarningBoxFlags);
+}
+
+// ---- tray icon and menu --------------------------------------------------------------------
+
+void TFrmOxmereMain::pmnuTrayPopup() {
+    RefreshVisibleWindows();
+    imglistWindowsIcon.Clear();
+    RemoveWindowItems();
+    AddWindowItems(VisibleWindows, PmnuVisibledWindows, &TFrmOxmereMain::VisibleWindowItemClick);
+    AddWindowItems(HiddenWindows, PmnuInvisibledWindows, &TFrmOxmereMain::HiddenWindowItemClick);
+}
+
+void TFrmOxmereMain::RemoveWindowItems() {
+    ui::TMenuItem& items = pmnuTray.Items;
+    for (int i = items.Count() - 1; i >= 0; --i)
+        if (items.Items(i).Tag == kWindowItemTag) items.Delete(i);
+}
+
+void TFrmOxmereMain::AddWindowItems(const TWindowsList& list, ui::TMenuItem* header,
+                                    void (TFrmOxmereMain::*handler)(ui::TMenuItem&)) {
+    ui::TMenuItem& items = pmnuTray.Items;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TQvWindow& record = list.Items(i);
+        auto item = std::make_unique<ui::TMenuItem>("", record.Caption);
+        item->Literal = true;
+        // Images go into the list when the menu first draws their item: a long menu draws
+        // only the items on screen, and a window's icon may take a message to its program.
+        if (record.IconDeferred)
+            item->OnGetImage = [w = record.Handle] { return QueryWindowIcon(w); };
+        else if (record.Icon != 0)
+            item->OnGetImage = [icon = record.Icon] { return icon; };
+        item->Tag = kWindowItemTag;
+        item->Hint = DecimalText(record.Handle);
+        item->OnClick = [this, handler](ui::TMenuItem& sender) { (this->*handler)(sender); };
+        items.Insert(items.IndexOf(header) + 1, std::move(item));
+    }
+}
+
+void TFrmOxmereMain::VisibleWindowItemClick(ui::TMenuItem& sender) {
+    HideWindow(ParseDecimal(sender.Hint), true);
+}
+
+void TFrmOxmereMain::HiddenWindowItemClick(ui::TMenuItem& sender) {
+    const WinHandle w = ParseDecimal(sender.Hint);
+    menuActivatedWindow_ = true;
+    RestoreWindowFromTray(w, Handle());
+    // A window held twice is listed twice: one click forgets both.
+    ForgetHiddenWindow(w);
+}
+
+// A toggle item's Tag is its state: 1, the next click hides; 0, it shows. The state flips
+// whatever the action found; any other Tag does nothing.
+void TFrmOxmereMain::Toggle(ui::TMenuItem& sender, const std::function<void(bool shown)>& act) {
+    if (sender.Tag == 1) {
+        act(false);
+        sender.Tag = 0;
+    } else if (sender.Tag == 0) {
+        act(true);
+        sender.Tag = 1;
+    }
+}
+
+void TFrmOxmereMain::HideAllWindows1Click(ui::TMenuItem& sender) {
+    Toggle(sender, [](bool shown) { shown ? RestoreAllHiddenWindows() : HideAllVisibleWindows(); });
+}
+
+void TFrmOxmereMain::HideDesktopIcons1Click(ui::TMenuItem& sender) {
+    Toggle(sender, [](bool shown) { SetShellWindowShown(shown, u"Progman"); });
+}
+
+void TFrmOxmereMain::HideTaskBar1Click(ui::TMenuItem& sender) {
+    Toggle(sender, [](bool shown) { SetShellWindowShown(shown, u"Shell_TrayWnd"); });
+}
+
+void TFrmOxmereMain::BringUp() {
+    if (Peer && !Peer->IsVisible()) {
+        menuActivatedWindow_ = true;
+        Peer->ShowForm();
+    }
+}
+
+void TFrmOxmereMain::Donothing1Click() { BringUp(); }
+void TFrmOxmereMain::TrayIcon1DblClick() { BringUp(); }
+
+}  // namespace oxm
