@@ -9,7 +9,10 @@ if(MINGW)
     set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG")
     set(CMAKE_C_FLAGS_MINSIZEREL "-Oz -DNDEBUG")
   endif()
-  add_compile_options(-municode -ffunction-sections -fdata-sections)
+  # No run-time type information: the type names and descriptors of every class with virtual
+  # functions took about 10 KiB; the component layer says what a component is itself
+  # (ui::ComponentCast), and the exceptions the program throws keep theirs.
+  add_compile_options(-municode -ffunction-sections -fdata-sections $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
   # Static C++ runtime: one file, no MinGW DLLs beside it, in a cross build as on Windows.
   add_link_options(-municode -Wl,--gc-sections -static)
 endif()

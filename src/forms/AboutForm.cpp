@@ -61,7 +61,7 @@ TFrmAbout::TFrmAbout(RandomFn random)
     imgEggs.SetBounds(229, 40, 1, 1);
     btnOK.SetBounds(243, 9, 75, 25);
     for (ui::TComponent* c : Components)
-        if (auto* control = dynamic_cast<ui::TControl*>(c); control && control != &Panel1) control->Parent = &Panel1;
+        if (auto* control = c->AsControl(); control && control != &Panel1) control->Parent = &Panel1;
 
     ProgramIcon.AutoSize = true;
     ProgramIcon.Stretch = true;
@@ -183,7 +183,7 @@ Rect TFrmAbout::ScreenRect(const ui::TControl& c) const {
         y += p->Top();
     }
     Rect r{Scale(x), Scale(y), Scale(x + c.Width()), Scale(y + c.Height())};
-    if (auto* label = dynamic_cast<const ui::TLabel*>(&c)) {
+    if (auto* label = ui::ComponentCast<ui::TLabel>(&c)) {
         r.right = r.left + (label->AutoSize ? label->TextWidth : Scale(c.Width()));
         r.bottom = r.top + (label->AutoSize ? label->TextHeight : Scale(c.Height()));
     }
@@ -196,7 +196,7 @@ bool Contains(const Rect& r, int x, int y) { return x >= r.left && x < r.right &
 
 ui::TControl* TFrmAbout::ControlAt(int x, int y) {
     for (auto it = Components.rbegin(); it != Components.rend(); ++it) {
-        auto* control = dynamic_cast<ui::TControl*>(*it);
+        auto* control = (*it)->AsControl();
         if (control && Contains(ScreenRect(*control), x, y)) return control;
     }
     return nullptr;
@@ -204,7 +204,7 @@ ui::TControl* TFrmAbout::ControlAt(int x, int y) {
 
 ui::TLabel* TFrmAbout::LinkAt(int x, int y) {
     for (ui::TComponent* c : Components) {
-        auto* label = dynamic_cast<ui::TLabel*>(c);
+        auto* label = ui::ComponentCast<ui::TLabel>(c);
         if (label && label->OnClick && Contains(ScreenRect(*label), x, y)) return label;
     }
     return nullptr;
@@ -259,7 +259,7 @@ void TFrmAbout::MouseUp(int x, int y) {
 }
 
 void TFrmAbout::DblClick(int x, int y) {
-    if (auto* image = dynamic_cast<ui::TImage*>(ControlAt(x, y)); image && image->OnDblClick) image->OnDblClick();
+    if (auto* image = ui::ComponentCast<ui::TImage>(ControlAt(x, y)); image && image->OnDblClick) image->OnDblClick();
 }
 
 ui::TCursor TFrmAbout::CursorAt(int x, int y) {

@@ -3,9 +3,11 @@
 // their events from it; a peer (the Win32 binding, or nothing in tests) mirrors the state on
 // screen and reports what the user did.
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Types.h"
@@ -54,6 +56,8 @@ public:
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
     virtual const char* ClassName() const { return "TComponent"; }
+    // Any control: the one kind the layer's classes are derived from (see ComponentCast).
+    virtual TControl* AsControl() { return nullptr; }
     std::string Name;
     int Tag = 0;
 };
@@ -62,6 +66,7 @@ class TControl : public TComponent {
 public:
     using TComponent::TComponent;
     ~TControl() override;
+    TControl* AsControl() override { return this; }
     const Text& Caption() const { return caption_; }
     void SetCaption(const Text& c);
     bool Enabled() const { return enabled_; }
@@ -101,20 +106,23 @@ class TPanel : public TControl {
 public:
     using TControl::TControl;
     explicit TPanel(const char* name);
-    const char* ClassName() const override { return "TPanel"; }
+    static constexpr const char* kClassName = "TPanel";
+    const char* ClassName() const override { return kClassName; }
 };
 
 class TGroupBox : public TControl {
 public:
     using TControl::TControl;
-    const char* ClassName() const override { return "TGroupBox"; }
+    static constexpr const char* kClassName = "TGroupBox";
+    const char* ClassName() const override { return kClassName; }
 };
 
 class TButton : public TControl {
 public:
     using TControl::TControl;
     explicit TButton(const char* name);
-    const char* ClassName() const override { return "TButton"; }
+    static constexpr const char* kClassName = "TButton";
+    const char* ClassName() const override { return kClassName; }
     ~TButton() override;
     void Click() {
         if (OnClick) OnClick();
@@ -141,7 +149,8 @@ class TLabel : public TControl {
 public:
     using TControl::TControl;
     explicit TLabel(const char* name);
-    const char* ClassName() const override { return "TLabel"; }
+    static constexpr const char* kClassName = "TLabel";
+    const char* ClassName() const override { return kClassName; }
     ~TLabel() override;
     TFont Font;
     // Sized to its text (one line) rather than to its bounds.
@@ -157,7 +166,8 @@ class TImage : public TControl {
 public:
     using TControl::TControl;
     explicit TImage(const char* name);
-    const char* ClassName() const override { return "TImage"; }
+    static constexpr const char* kClassName = "TImage";
+    const char* ClassName() const override { return kClassName; }
     ~TImage() override;
     // Sized to its picture; else the picture is cut to the bounds (or stretched to them).
     bool AutoSize = false;
@@ -179,7 +189,8 @@ class TTimer : public TComponent {
 public:
     using TComponent::TComponent;
     explicit TTimer(const char* name);
-    const char* ClassName() const override { return "TTimer"; }
+    static constexpr const char* kClassName = "TTimer";
+    const char* ClassName() const override { return kClassName; }
     ~TTimer() override;
     int Interval() const { return interval_; }
     void SetInterval(int ms);
@@ -200,7 +211,8 @@ private:
 class TCheckBox : public TControl {
 public:
     using TControl::TControl;
-    const char* ClassName() const override { return "TCheckBox"; }
+    static constexpr const char* kClassName = "TCheckBox";
+    const char* ClassName() const override { return kClassName; }
     bool Checked() const { return checked_; }
     // Setting the state, from code or from a click, fires OnClick when it changes.
     void SetChecked(bool c);
@@ -215,7 +227,8 @@ private:
 class THotKey : public TControl {
 public:
     using TControl::TControl;
-    const char* ClassName() const override { return "THotKey"; }
+    static constexpr const char* kClassName = "THotKey";
+    const char* ClassName() const override { return kClassName; }
     // The combination shown, as a shortcut code (0: no key). Read from the control when bound.
     std::uint16_t HotKey();
     void SetHotKey(std::uint16_t code);
@@ -232,7 +245,8 @@ private:
 class TStatusBar : public TControl {
 public:
     using TControl::TControl;
-    const char* ClassName() const override { return "TStatusBar"; }
+    static constexpr const char* kClassName = "TStatusBar";
+    const char* ClassName() const override { return kClassName; }
     const Text& PanelText() const { return Caption(); }
     void SetPanelText(const Text& t) { SetCaption(t); }
 };
@@ -240,7 +254,8 @@ public:
 class TPageControl : public TControl {
 public:
     using TControl::TControl;
-    const char* ClassName() const override { return "TPageControl"; }
+    static constexpr const char* kClassName = "TPageControl";
+    const char* ClassName() const override { return kClassName; }
     std::vector<TControl*> Pages;
     int ActivePage = 0;
 };
@@ -250,7 +265,8 @@ public:
 class TListView : public TControl {
 public:
     using TControl::TControl;
-    const char* ClassName() const override { return "TListView"; }
+    static constexpr const char* kClassName = "TListView";
+    const char* ClassName() const override { return kClassName; }
     struct Column {
         Text caption;
         int width;  // pixels at 96 DPI
@@ -285,7 +301,8 @@ private:
 class TMenuItem : public TComponent {
 public:
     explicit TMenuItem(std::string name = {}, Text caption = {}) : TComponent(std::move(name)), Caption(std::move(caption)) {}
-    const char* ClassName() const override { return "TMenuItem"; }
+    static constexpr const char* kClassName = "TMenuItem";
+    const char* ClassName() const override { return kClassName; }
     Text Caption;
     Text Hint;
     bool Enabled = true;
@@ -332,7 +349,8 @@ public:
 class TImageList : public TComponent {
 public:
     using TComponent::TComponent;
-    const char* ClassName() const override { return "TImageList"; }
+    static constexpr const char* kClassName = "TImageList";
+    const char* ClassName() const override { return kClassName; }
     int Width = 16, Height = 16;
     void Clear();
     int AddIcon(IconHandle icon);
@@ -357,7 +375,8 @@ public:
 class TPopupMenu : public TComponent {
 public:
     using TComponent::TComponent;
-    const char* ClassName() const override { return "TPopupMenu"; }
+    static constexpr const char* kClassName = "TPopupMenu";
+    const char* ClassName() const override { return kClassName; }
     TMenuItem Items{"Items"};
     TImageList* Images = nullptr;
     std::function<void()> OnPopup;
@@ -390,7 +409,8 @@ public:
 class TTrayIcon : public TComponent {
 public:
     using TComponent::TComponent;
-    const char* ClassName() const override { return "TTrayIcon"; }
+    static constexpr const char* kClassName = "TTrayIcon";
+    const char* ClassName() const override { return kClassName; }
     Text Hint;
     IconHandle Icon = 0;
     TPopupMenu* PopupMenu = nullptr;
@@ -411,5 +431,20 @@ public:
 private:
     bool visible_ = false;
 };
+
+// dynamic_cast for the layer's own classes: the Windows program is built without run-time
+// type information. Each class names itself, and none but TControl is derived from further.
+template <class T>
+T* ComponentCast(TComponent* c) {
+    if constexpr (std::is_same_v<T, TControl>) {
+        return c ? c->AsControl() : nullptr;
+    } else {
+        return c && std::strcmp(c->ClassName(), T::kClassName) == 0 ? static_cast<T*>(c) : nullptr;
+    }
+}
+template <class T>
+const T* ComponentCast(const TComponent* c) {
+    return ComponentCast<T>(const_cast<TComponent*>(c));
+}
 
 }  // namespace oxm::ui

@@ -170,7 +170,7 @@ void AboutWindow::MeasureLabels() {
     WindowDc window(hwnd_);
     HDC dc = window.get();
     for (ui::TComponent* component : model_.Components) {
-        auto* c = dynamic_cast<ui::TLabel*>(component);
+        auto* c = ui::ComponentCast<ui::TLabel>(component);
         if (!c || !c->AutoSize) continue;
         SelectedObject font(dc, FontFor(*c));
         RECT r{0, 0, 0, 0};
@@ -260,7 +260,7 @@ void AboutWindow::Paint(HDC target) {
     SelectedObject font(dc, font_.get());
     UniqueHdc pic(CreateCompatibleDC(dc));
     for (const ui::TComponent* component : model_.Components) {
-        const auto* c = dynamic_cast<const ui::TControl*>(component);
+        const auto* c = ui::ComponentCast<ui::TControl>(component);
         if (!c) continue;
         const RECT r = RectOf(*c);
         if (c == &model_.ProgramIcon) {
@@ -271,7 +271,7 @@ void AboutWindow::Paint(HDC target) {
             SelectedObject picture(pic.get(), eggs_.get());
             BitBlt(dc, r.left, r.top, std::min<int>(r.right - r.left, eggsSize_.cx),
                    std::min<int>(r.bottom - r.top, eggsSize_.cy), pic.get(), 0, 0, SRCCOPY);
-        } else if (const auto* label = dynamic_cast<const ui::TLabel*>(c); label && !label->Caption().empty()) {
+        } else if (const auto* label = ui::ComponentCast<ui::TLabel>(c); label && !label->Caption().empty()) {
             SelectObject(dc, FontFor(*label));
             SetTextColor(dc, label->Font.Color);
             RECT tr = r;
@@ -380,7 +380,8 @@ TFrmAbout* AboutModelOf(HWND box) {
     if (!box || !GetClassNameW(box, cls, 64) || wcscmp(cls, kAboutClassName) != 0) return nullptr;
     if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(box, GWLP_WNDPROC)) != &ui::win32::BaseWindow::Procedure)
         return nullptr;
-    auto* self = dynamic_cast<AboutWindow*>(
+    // The class and the procedure say it is ours, and only AboutWindow registers that class.
+    auto* self = static_cast<AboutWindow*>(
         reinterpret_cast<ui::win32::BaseWindow*>(GetWindowLongPtrW(box, GWLP_USERDATA)));
     return self ? &self->Model() : nullptr;
 }

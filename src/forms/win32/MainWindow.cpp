@@ -130,11 +130,11 @@ void MainWindow::MenuCommand(UINT id) {
 
 void MainWindow::OnControlCommand(HWND from, UINT code) {
     ui::TControl* c = ControlOf(from);
-    if (auto* hk = dynamic_cast<ui::THotKey*>(c); hk && code == EN_CHANGE) {
+    if (auto* hk = ui::ComponentCast<ui::THotKey>(c); hk && code == EN_CHANGE) {
         hk->Change();
-    } else if (auto* cb = dynamic_cast<ui::TCheckBox*>(c); cb && code == BN_CLICKED) {
+    } else if (auto* cb = ui::ComponentCast<ui::TCheckBox>(c); cb && code == BN_CLICKED) {
         cb->SetChecked(!cb->Checked());
-    } else if (auto* b = dynamic_cast<ui::TButton*>(c); b && code == BN_CLICKED) {
+    } else if (auto* b = ui::ComponentCast<ui::TButton>(c); b && code == BN_CLICKED) {
         b->Click();
     }
 }
@@ -142,7 +142,7 @@ void MainWindow::OnControlCommand(HWND from, UINT code) {
 void MainWindow::OnNotify(const NMHDR& hdr) {
     if (hdr.hwndFrom == ControlWindow(form_.PageControl1) && hdr.code == TCN_SELCHANGE)
         SelectPage(static_cast<int>(SendMessageW(hdr.hwndFrom, TCM_GETCURSEL, 0, 0)));
-    auto* list = dynamic_cast<ui::TListView*>(ControlOf(hdr.hwndFrom));
+    auto* list = ui::ComponentCast<ui::TListView>(ControlOf(hdr.hwndFrom));
     if (!list) return;
     if (hdr.code == LVN_ITEMCHANGED)
         list->SelectFromPeer(static_cast<int>(

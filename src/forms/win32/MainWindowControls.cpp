@@ -47,7 +47,7 @@ void MainWindow::CreateControls() {
         } else if (Is<ui::TButton>(c)) {
             w = CreateWindowExW(0, L"BUTTON", W(c->Caption()), child | WS_TABSTOP | BS_PUSHBUTTON, 0,
                                 0, 0, 0, parentWindow, nullptr, app_.Instance(), nullptr);
-        } else if (auto* list = dynamic_cast<ui::TListView*>(c)) {
+        } else if (auto* list = ui::ComponentCast<ui::TListView>(c)) {
             w = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                                 child | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
                                     LVS_NOSORTHEADER,
@@ -72,8 +72,8 @@ void MainWindow::CreateControls() {
         c->Peer = peers_.back().get();
         c->Peer->Sync(*c, ui::Prop::Enabled);
         if (Is<ui::TStatusBar>(c)) c->Peer->Sync(*c, ui::Prop::Caption);
-        if (auto* hk = dynamic_cast<ui::THotKey*>(c)) c->Peer->Sync(*hk, ui::Prop::Value);
-        if (auto* cb = dynamic_cast<ui::TCheckBox*>(c)) c->Peer->Sync(*cb, ui::Prop::Checked);
+        if (auto* hk = ui::ComponentCast<ui::THotKey>(c)) c->Peer->Sync(*hk, ui::Prop::Value);
+        if (auto* cb = ui::ComponentCast<ui::TCheckBox>(c)) c->Peer->Sync(*cb, ui::Prop::Checked);
         if (Is<ui::TListView>(c)) c->Peer->Sync(*c, ui::Prop::Items);
     }
     HWND tab = WindowOf(&form_.PageControl1);
@@ -269,7 +269,7 @@ bool MainWindow::PreTranslateMessage(MSG& msg) {
     const bool keyMessage = msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST;
     if (keyMessage && Is<ui::THotKey>(ControlOf(msg.hwnd)) && EditorKey(msg)) return true;
     // On a list, Enter acts as a double click (the dialog manager would take it), Delete removes.
-    if (auto* list = dynamic_cast<ui::TListView*>(ControlOf(msg.hwnd)); list && msg.message == WM_KEYDOWN) {
+    if (auto* list = ui::ComponentCast<ui::TListView>(ControlOf(msg.hwnd)); list && msg.message == WM_KEYDOWN) {
         auto& act = msg.wParam == VK_RETURN ? list->OnDblClick : list->OnDeleteKey;
         if ((msg.wParam == VK_RETURN || msg.wParam == VK_DELETE) && act) {
             act();

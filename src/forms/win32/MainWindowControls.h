@@ -14,7 +14,7 @@ namespace oxm::win32 {
 
 template <typename T>
 bool Is(const ui::TControl* c) {
-    return dynamic_cast<const T*>(c) != nullptr;
+    return ui::ComponentCast<T>(c) != nullptr;
 }
 
 // Mirrors a component's state on its control.

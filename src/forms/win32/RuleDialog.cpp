@@ -242,7 +242,8 @@ TRuleDialog* RuleDialogModelOf(HWND dialog) {
     if (!dialog || !GetClassNameW(dialog, cls, 64) || wcscmp(cls, kRuleDialogClassName) != 0) return nullptr;
     if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(dialog, GWLP_WNDPROC)) != &ui::win32::BaseWindow::Procedure)
         return nullptr;
-    auto* self = dynamic_cast<RuleDialogWindow*>(
+    // The class and the procedure say it is ours, and only RuleDialogWindow registers that class.
+    auto* self = static_cast<RuleDialogWindow*>(
         reinterpret_cast<ui::win32::BaseWindow*>(GetWindowLongPtrW(dialog, GWLP_USERDATA)));
     return self ? &self->Model() : nullptr;
 }

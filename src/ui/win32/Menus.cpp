@@ -108,7 +108,8 @@ bool Win32Menu::Measure(MEASUREITEMSTRUCT* mis) {
 
 bool Win32Menu::Draw(DRAWITEMSTRUCT* dis) {
     if (dis->CtlType != ODT_MENU || !menu_ || !menu_->Images || dis->itemData == 0) return false;
-    auto* peer = dynamic_cast<Win32ImageList*>(menu_->Images->Peer);
+    // Every image list of the Win32 layer has a Win32ImageList for its peer.
+    auto* peer = static_cast<Win32ImageList*>(menu_->Images->Peer);
     if (!peer) return false;
     TMenuItem* item = menu_->ItemAt(static_cast<int>(dis->itemData) - 1);
     const int index = item ? menu_->ImageOf(*item) : -1;
