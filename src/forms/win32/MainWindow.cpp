@@ -168,6 +168,19 @@ bool MainWindow::OnActivate(bool active) {
     return true;
 }
 
+namespace {
+// Whether a key or mouse message older than `time` (GetMessageTime's clock) waits in this
+// thread's queue. Looking does not take it.
+bool InputQueuedBefore(LONG time) {
+    MSG m;
+    for (auto [first, last] : {std::pair<UINT, UINT>{WM_KEYFIRST, WM_KEYLAST}, {WM_MOUSEFIRST, WM_MOUSELAST}})
+        if (PeekMessageW(&m, nullptr, first, last, PM_NOREMOVE | PM_NOYIELD) &&
+            static_cast<LONG>(m.time - static_cast<DWORD>(time)) <= 0)
+            return true;
+    return false;
+}
+}  // namespace
+
 // A held key acts once. MOD_NOREPEAT says so where the system honours it; where it does not
 // (Wine), every repeat is another WM_HOTKEY: a press acts only when its key has been seen
 // released since the last press acted.
@@ -177,7 +190,10 @@ void MainWindow::OnHotKey(LPARAM lp) {
     if (form_.pmnuTray.Tracking()) {
         // The menu's loop takes posted messages before input, so this press may have come
         // after a key or click still queued that closes the menu. It waits until that input
-        // has been taken (timers come after input) and acts if the menu is gone by then.
+        // has been taken (timers come after input) and acts if the menu is gone by then. With
+        // no key or click queued from before it, it was pressed on the open menu, which stays
+        // the only one.
+        if (!InputQueuedBefore(GetMessageTime())) return;
         pendingPress_ = lp;
         SetTimer(hwnd_, kPendingPressTimer, USER_TIMER_MINIMUM, nullptr);
         return;
