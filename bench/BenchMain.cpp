@@ -62,7 +62,9 @@ double Median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-double Max(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+double Max(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
 
 void Row(const char* measure, const std::string& figure, const char* target, const char* verdict) {
     std::printf("| %s | %s | %s | %s |\n", measure, figure.c_str(), target, verdict);
@@ -94,18 +96,21 @@ struct Targets {
     }
 };
 
-bool StartTargets(Targets& t, int count, const std::wstring& prefix, const wchar_t* hangEvent = nullptr) {
+bool StartTargets(Targets& t, int count, const std::wstring& prefix,
+                  const wchar_t* hangEvent = nullptr) {
     std::wstring args = std::to_wstring(count) + L" \"" + prefix + L"\"";
     if (hangEvent) args += std::wstring(L" ") + hangEvent;
     t.proc = Launch(ExeFolder() + L"OxmTargets.exe", args);
     if (!t.proc.process) return false;
-    return WaitFor([&] {
-        t.windows = TopWindows(t.proc.pid, kTargetClass);
-        if (static_cast<int>(t.windows.size()) != count) return false;
-        for (HWND w : t.windows)
-            if (!IsWindowVisible(w)) return false;
-        return true;
-    }, 120000);
+    return WaitFor(
+        [&] {
+            t.windows = TopWindows(t.proc.pid, kTargetClass);
+            if (static_cast<int>(t.windows.size()) != count) return false;
+            for (HWND w : t.windows)
+                if (!IsWindowVisible(w)) return false;
+            return true;
+        },
+        120000);
 }
 
 int CountVisible(const std::vector<HWND>& ws) {
@@ -133,7 +138,9 @@ oxm::WinHandle H(HWND w) { return oxm::win32::FromHwnd(w); }
 
 // The items of a menu taller than the screen that are on screen when it opens: it shows from
 // its first item, one menu line each.
-int ItemsOnScreen() { return GetSystemMetrics(SM_CYSCREEN) / std::max(1, GetSystemMetrics(SM_CYMENU)); }
+int ItemsOnScreen() {
+    return GetSystemMetrics(SM_CYSCREEN) / std::max(1, GetSystemMetrics(SM_CYMENU));
+}
 
 // What the tray icon's menu does before it is on screen: the form's rebuild, the menu handle,
 // and the images of the items the opened menu draws (looked up as it first draws them).
@@ -147,7 +154,8 @@ struct MenuRebuild {
     double Run() {
         const double t0 = Now();
         form.pmnuTrayPopup();
-        oxm::win32::UniqueHmenu menu = oxm::ui::win32::BuildMenu(form.pmnuTray.Items, true, 1, true);
+        oxm::win32::UniqueHmenu menu =
+            oxm::ui::win32::BuildMenu(form.pmnuTray.Items, true, 1, true);
         DrawOnScreenItems();
         const double t1 = Now();
         lastItems = GetMenuItemCount(menu.get());
@@ -180,19 +188,39 @@ struct TimedWindowSystem : oxm::IWindowInspector, oxm::IWindowEnumerator, oxm::I
         return result;
     }
     using W = oxm::WinHandle;
-    bool IsWindow(W w) override { return Time("IsWindow", [&] { return real.IsWindow(w); }); }
-    bool IsWindowVisible(W w) override { return Time("visibility (WS_VISIBLE style bit)", [&] { return real.IsWindowVisible(w); }); }
-    W GetOwner(W w) override { return Time("owner (GetWindow GW_OWNER)", [&] { return real.GetOwner(w); }); }
-    oxm::Text WindowText(W w) override { return Time("title (InternalGetWindowText)", [&] { return real.WindowText(w); }); }
-    oxm::Text ClassNameOf(W w) override { return Time("icon: class name", [&] { return real.ClassNameOf(w); }); }
+    bool IsWindow(W w) override {
+        return Time("IsWindow", [&] { return real.IsWindow(w); });
+    }
+    bool IsWindowVisible(W w) override {
+        return Time("visibility (WS_VISIBLE style bit)", [&] { return real.IsWindowVisible(w); });
+    }
+    W GetOwner(W w) override {
+        return Time("owner (GetWindow GW_OWNER)", [&] { return real.GetOwner(w); });
+    }
+    oxm::Text WindowText(W w) override {
+        return Time("title (InternalGetWindowText)", [&] { return real.WindowText(w); });
+    }
+    oxm::Text ClassNameOf(W w) override {
+        return Time("icon: class name", [&] { return real.ClassNameOf(w); });
+    }
     oxm::IconHandle QueryIconMessage(W w, int kind, bool& answered) override {
         return Time("icon: WM_GETICON", [&] { return real.QueryIconMessage(w, kind, answered); });
     }
-    oxm::IconHandle GetClassIcon(W w, bool small) override { return Time("icon: class icons", [&] { return real.GetClassIcon(w, small); }); }
-    bool IsHung(W w) override { return Time("IsHung", [&] { return real.IsHung(w); }); }
-    bool IsCloaked(W w) override { return Time("cloaked (DwmGetWindowAttribute)", [&] { return real.IsCloaked(w); }); }
-    W FindChildWindow(W w, const oxm::Text& c) override { return Time("icon: hosted window", [&] { return real.FindChildWindow(w, c); }); }
-    oxm::Text ProgramPath(W w) override { return Time("icon: program path", [&] { return real.ProgramPath(w); }); }
+    oxm::IconHandle GetClassIcon(W w, bool small) override {
+        return Time("icon: class icons", [&] { return real.GetClassIcon(w, small); });
+    }
+    bool IsHung(W w) override {
+        return Time("IsHung", [&] { return real.IsHung(w); });
+    }
+    bool IsCloaked(W w) override {
+        return Time("cloaked (DwmGetWindowAttribute)", [&] { return real.IsCloaked(w); });
+    }
+    W FindChildWindow(W w, const oxm::Text& c) override {
+        return Time("icon: hosted window", [&] { return real.FindChildWindow(w, c); });
+    }
+    oxm::Text ProgramPath(W w) override {
+        return Time("icon: program path", [&] { return real.ProgramPath(w); });
+    }
     std::optional<std::uint32_t> IntegrityLevel(W w) override { return real.IntegrityLevel(w); }
     std::optional<std::uint32_t> OwnIntegrityLevel() override { return real.OwnIntegrityLevel(); }
     void EnumWindows(const std::function<bool(W)>& cb) override {
@@ -205,7 +233,9 @@ struct TimedWindowSystem : oxm::IWindowInspector, oxm::IWindowEnumerator, oxm::I
     std::vector<W> FindAllByClass(const oxm::Text& c) override {
         return Time("taskbars (FindWindowExW, once)", [&] { return real.FindAllByClass(c); });
     }
-    oxm::IconHandle LoadSmallIcon(const oxm::Text& p) override { return Time("icon: ExtractIconExW", [&] { return real.LoadSmallIcon(p); }); }
+    oxm::IconHandle LoadSmallIcon(const oxm::Text& p) override {
+        return Time("icon: ExtractIconExW", [&] { return real.LoadSmallIcon(p); });
+    }
     void DestroyIcon(oxm::IconHandle i) override { real.DestroyIcon(i); }
 };
 
@@ -340,14 +370,16 @@ int Menu(int runs) {
         records.push_back(Now() - t0);
         t0 = Now();
         const int onScreen = std::min(oxm::VisibleWindows.Count(), ItemsOnScreen());
-        for (int i = 0; i < onScreen; ++i) oxm::QueryWindowIcon(oxm::VisibleWindows.Items(i).Handle);
+        for (int i = 0; i < onScreen; ++i)
+            oxm::QueryWindowIcon(oxm::VisibleWindows.Items(i).Handle);
         icons.push_back(Now() - t0);
         rebuild.form.pmnuTrayPopup();
         t0 = Now();
         oxm::ui::win32::BuildMenu(rebuild.form.pmnuTray.Items, true, 1, true);
         handle.push_back(Now() - t0);
     }
-    Log("rebuild split (medians): window records %.1f ms; icons of the %.0f items on screen %.1f ms",
+    Log("rebuild split (medians): window records %.1f ms; icons of the %.0f items on screen %.1f "
+        "ms",
         Median(records), ItemsOnScreen(), Median(icons));
     Log("menu handle %.1f ms", Median(handle));
     const double ratio = Median(full) / Median(bare);
@@ -394,19 +426,25 @@ int Menu(int runs) {
             const double enumMs = timed.tally["EnumWindows itself"].ms;
             double inside = 0;
             for (auto& [what, t] : timed.tally)
-                if (what.rfind("icon:", 0) != 0 && what != "EnumWindows itself" && what.rfind("taskbars", 0) != 0)
+                if (what.rfind("icon:", 0) != 0 && what != "EnumWindows itself" &&
+                    what.rfind("taskbars", 0) != 0)
                     inside += t.ms;
             ms["EnumWindows itself"].back() = enumMs - inside;
             building.push_back(total - (asked + enumMs - inside));
         }
         for (auto& [what, v] : ms)
-            std::printf("# per-call | %s | %.0f | %.1f |\n", what.c_str(), Median(calls[what]), Median(v));
-        std::printf("# per-call | records, menu items, image list, menu handle (the rest) | | %.1f |\n", Median(building));
+            std::printf("# per-call | %s | %.0f | %.1f |\n", what.c_str(), Median(calls[what]),
+                        Median(v));
+        std::printf(
+            "# per-call | records, menu items, image list, menu handle (the rest) | | %.1f |\n",
+            Median(building));
         oxm::SetPlatform(engine.services.MakePlatform());
     }
     std::printf("menu_ms=%.2f bare_ms=%.2f\n", Median(full), Median(bare));
-    Row("Tray menu rebuild, 1,000 windows + 500 hidden (median)", Fmt("%.1f ms", Median(full)), "", "");
-    Row("Bare EnumWindows + GetWindowTextW, same desktop (median)", Fmt("%.1f ms", Median(bare)), "", "");
+    Row("Tray menu rebuild, 1,000 windows + 500 hidden (median)", Fmt("%.1f ms", Median(full)), "",
+        "");
+    Row("Bare EnumWindows + GetWindowTextW, same desktop (median)", Fmt("%.1f ms", Median(bare)),
+        "", "");
     Row("Menu rebuild / bare pass", Fmt("%.2f x", ratio), "<= 2 x", ratio <= 2 ? "met" : "missed");
     return 0;
 }
@@ -419,7 +457,8 @@ int Hung() {
     std::vector<Targets> progs(10);
     std::vector<HWND> ws;
     for (int i = 0; i < 10; ++i) {
-        if (!StartTargets(progs[static_cast<size_t>(i)], 1, L"Hung program " + std::to_wstring(i + 1), kEvent))
+        if (!StartTargets(progs[static_cast<size_t>(i)], 1,
+                          L"Hung program " + std::to_wstring(i + 1), kEvent))
             return 2;
         ws.push_back(progs[static_cast<size_t>(i)].windows.front());
     }
@@ -445,11 +484,13 @@ int Hung() {
     for (HWND w : ws) anyMarked |= IsHungAppWindow(w) != FALSE;
 
     // Hung as the system sees it (no message taken for 5 s).
-    const bool marked = WaitFor([&] {
-        for (HWND w : ws)
-            if (!IsHungAppWindow(w)) return false;
-        return true;
-    }, 30000);
+    const bool marked = WaitFor(
+        [&] {
+            for (HWND w : ws)
+                if (!IsHungAppWindow(w)) return false;
+            return true;
+        },
+        30000);
     std::vector<double> menu, hide, show;
     for (int i = 0; i < 5; ++i) menu.push_back(rebuild.Run());
     for (HWND w : ws) {
@@ -462,17 +503,18 @@ int Hung() {
         oxm::ShowHiddenWindow(H(w), true);
         show.push_back(Now() - t0);
     }
-    Log("fresh phase took %.0f ms after the hang; any marked hung during it: %.0f; all marked later: %.0f",
+    Log("fresh phase took %.0f ms after the hang; any marked hung during it: %.0f; all marked "
+        "later: %.0f",
         freshSpan, anyMarked, marked);
     auto verdict = [](double v) { return v <= 250 ? "met" : "missed"; };
-    Row("Hung (10 programs): menu rebuild (median / max)", Fmt("%.1f / %.1f ms", Median(menu), Max(menu)),
-        "<= 250 ms", verdict(Max(menu)));
-    Row("Hung: HideWindow on a hung window (median / max)", Fmt("%.1f / %.1f ms", Median(hide), Max(hide)),
-        "<= 250 ms", verdict(Max(hide)));
-    Row("Hung: ShowHiddenWindow on a hung window (median / max)", Fmt("%.1f / %.1f ms", Median(show), Max(show)),
-        "<= 250 ms", verdict(Max(show)));
-    Row("Just stopped answering (< 5 s): menu rebuild (max)", Fmt("%.1f ms", Max(freshMenu)), "<= 250 ms",
-        verdict(Max(freshMenu)));
+    Row("Hung (10 programs): menu rebuild (median / max)",
+        Fmt("%.1f / %.1f ms", Median(menu), Max(menu)), "<= 250 ms", verdict(Max(menu)));
+    Row("Hung: HideWindow on a hung window (median / max)",
+        Fmt("%.1f / %.1f ms", Median(hide), Max(hide)), "<= 250 ms", verdict(Max(hide)));
+    Row("Hung: ShowHiddenWindow on a hung window (median / max)",
+        Fmt("%.1f / %.1f ms", Median(show), Max(show)), "<= 250 ms", verdict(Max(show)));
+    Row("Just stopped answering (< 5 s): menu rebuild (max)", Fmt("%.1f ms", Max(freshMenu)),
+        "<= 250 ms", verdict(Max(freshMenu)));
     Row("Just stopped answering: HideWindow / ShowHiddenWindow (max)",
         Fmt("%.1f / %.1f ms", Max(freshHide), Max(freshShow)), "<= 250 ms",
         verdict(std::max(Max(freshHide), Max(freshShow))));
@@ -519,8 +561,10 @@ int Hotkey(int presses) {
         ShowWindow(target.Hwnd(), SW_SHOW);
         WaitFor([&] { return target.Visible(); });
     }
-    Log("hotkey presses %.0f, hidden %.0f, missed %.0f", presses, static_cast<double>(lat.size()), missed);
-    Row("Hotkey press to window hidden (median / max of 100)", Fmt("%.1f / %.1f ms", Median(lat), Max(lat)), "", "");
+    Log("hotkey presses %.0f, hidden %.0f, missed %.0f", presses, static_cast<double>(lat.size()),
+        missed);
+    Row("Hotkey press to window hidden (median / max of 100)",
+        Fmt("%.1f / %.1f ms", Median(lat), Max(lat)), "", "");
     return 0;
 }
 
@@ -529,7 +573,8 @@ int Hotkey(int presses) {
 using oxm::test::MouseAt;
 
 void RightClickAt(POINT p) {
-    INPUT in[3] = {MouseAt(p, 0), MouseAt(p, MOUSEEVENTF_RIGHTDOWN), MouseAt(p, MOUSEEVENTF_RIGHTUP)};
+    INPUT in[3] = {MouseAt(p, 0), MouseAt(p, MOUSEEVENTF_RIGHTDOWN),
+                   MouseAt(p, MOUSEEVENTF_RIGHTUP)};
     SendInput(3, in, sizeof(INPUT));
 }
 
@@ -550,7 +595,7 @@ POINT CaptionOf(HWND w) {
 // A window of a thread of its own that notes when each mouse move reaches it: how long the
 // system took to deliver what SendInput put in, hooks included.
 class Probe {
-public:
+  public:
     Probe() {
         got_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
         ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -581,11 +626,12 @@ public:
         return seenAt_ - t0;
     }
 
-private:
+  private:
     static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
         auto* self = reinterpret_cast<Probe*>(GetWindowLongPtrW(w, GWLP_USERDATA));
         // Within a pixel or two: the absolute input coordinates are rounded on the way.
-        if (m == WM_MOUSEMOVE && self && std::abs(GET_X_LPARAM(lp) - GET_X_LPARAM(self->expected_.load())) <= 2 &&
+        if (m == WM_MOUSEMOVE && self &&
+            std::abs(GET_X_LPARAM(lp) - GET_X_LPARAM(self->expected_.load())) <= 2 &&
             std::abs(GET_Y_LPARAM(lp) - GET_Y_LPARAM(self->expected_.load())) <= 2) {
             self->seenAt_ = Now();
             SetEvent(self->got_);
@@ -599,8 +645,8 @@ private:
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.lpszClassName = L"OxmBenchProbe";
         RegisterClassW(&wc);
-        hwnd_ = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"Probe", WS_POPUP | WS_VISIBLE, 700, 450, 200,
-                                150, nullptr, nullptr, wc.hInstance, nullptr);
+        hwnd_ = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"Probe", WS_POPUP | WS_VISIBLE,
+                                700, 450, 200, 150, nullptr, nullptr, wc.hInstance, nullptr);
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         POINT origin{0, 0};
         ClientToScreen(hwnd_, &origin);
@@ -638,7 +684,8 @@ int Hook(int moves) {
     //    press on its minimise button is taken and passed on as a posted request.
     SetEvent(hang);
     const POINT button = MinimizeButtonOf(target), caption = CaptionOf(target);
-    HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                                 nullptr);
     double longest = 0, total = 0;
     unsigned seen = 0, swallowed = 0;
     {
@@ -707,15 +754,19 @@ int Hook(int moves) {
     auto fig = [&](const std::vector<double>& v) {
         return Fmt("%.2f / %.2f / %.2f ms", Median(v), p95(v), Max(v));
     };
-    Row("Mouse move delivered to another program (median / p95 / max): Oxmere without the hook", fig(off), "", "");
+    Row("Mouse move delivered to another program (median / p95 / max): Oxmere without the hook",
+        fig(off), "", "");
     Row("Same, Oxmere's hook on", fig(on), "", "");
     // Had the hook run on Oxmere's window thread, these moves would wait until that thread is
     // free again, about 100 ms after each right-click.
-    Row("Same, in the 100 ms after right-clicking a just-hung window to the tray",
-        fig(busy), "not held behind Oxmere's window thread", p95(busy) < Median(blocked) / 4 ? "met" : "missed");
+    Row("Same, in the 100 ms after right-clicking a just-hung window to the tray", fig(busy),
+        "not held behind Oxmere's window thread",
+        p95(busy) < Median(blocked) / 4 ? "met" : "missed");
     Log("moves without a WM_MOUSEMOVE within 2 s (left out above): %.0f of %.0f", probe.missed,
-        static_cast<double>(off.size() + on.size() + busy.size() + probe.missed + (moves / 10) * 8));
-    Log("Oxmere's window thread answered within (median / max) %.0f / %.0f ms of each right-click meanwhile",
+        static_cast<double>(off.size() + on.size() + busy.size() + probe.missed +
+                            (moves / 10) * 8));
+    Log("Oxmere's window thread answered within (median / max) %.0f / %.0f ms of each right-click "
+        "meanwhile",
         Median(blocked), Max(blocked));
     return 0;
 }
@@ -738,9 +789,10 @@ int DrillHideAll() {
     WaitFor([&] { return CountVisible(t.windows) == 1000; }, 60000);
     const double restoreDone = Now() - t0;
     const int leftHidden = 1000 - CountVisible(t.windows);
-    Log("hide-all: call %.0f ms, all hidden after %.0f ms, not hidden %.0f", hideCall, hideDone, stillShown);
-    Log("restore-all: call %.0f ms, all shown after %.0f ms; hidden list now %.0f", restoreCall, restoreDone,
-        oxm::HiddenWindows.Count());
+    Log("hide-all: call %.0f ms, all hidden after %.0f ms, not hidden %.0f", hideCall, hideDone,
+        stillShown);
+    Log("restore-all: call %.0f ms, all shown after %.0f ms; hidden list now %.0f", restoreCall,
+        restoreDone, oxm::HiddenWindows.Count());
     Row("Drill: 1,000 windows hide-all then restore-all: windows left hidden",
         Fmt("%.0f (not hidden by hide-all: %.0f)", leftHidden, stillShown), "0",
         leftHidden == 0 && stillShown == 0 ? "met" : "missed");
@@ -769,7 +821,8 @@ int DrillF4() {
         wchar_t title[32];
         std::swprintf(title, 32, L"F4 drill %03d", i + 1);
         titles.insert(title);
-        ws.push_back(std::make_unique<TestWindow>(title, 40 + (i % 20) * 12, 40 + (i % 15) * 12, 300, 200));
+        ws.push_back(
+            std::make_unique<TestWindow>(title, 40 + (i % 20) * 12, 40 + (i % 15) * 12, 300, 200));
     }
     std::vector<HWND> hwnds;
     for (auto& w : ws) hwnds.push_back(w->Hwnd());
@@ -814,11 +867,14 @@ int DrillF4() {
             ++stale;
     }
     Log("F4 drill: menu choices that showed nothing (stale records): %.0f", stale);
-    Row("Drill: 100 F4 presses over 100 windows: hidden / listed / shown again from the menu / stale",
-        std::to_string(hidden) + " / " + (listed < 0 ? std::string("n/a") : std::to_string(listed)) + " / " +
+    Row("Drill: 100 F4 presses over 100 windows: hidden / listed / shown again from the menu / "
+        "stale",
+        std::to_string(hidden) + " / " +
+            (listed < 0 ? std::string("n/a") : std::to_string(listed)) + " / " +
             std::to_string(restoredByMenu) + " / " + std::to_string(stale),
         "every hidden one listed and shown again",
-        restoredByMenu == hidden && stale == 0 && (listed < 0 || listed == hidden) ? "met" : "missed");
+        restoredByMenu == hidden && stale == 0 && (listed < 0 || listed == hidden) ? "met"
+                                                                                   : "missed");
     return app.Running() ? 0 : 4;
 }
 
@@ -836,7 +892,7 @@ std::vector<BYTE> Bytes(const std::wstring& s, bool terminator = true, size_t tr
 }
 
 int DrillRegistry() {
-    const wchar_t* names[] = {L"SystemTray",   L"AutoStart",    L"ExitRestoreWindow",
+    const wchar_t* names[] = {L"SystemTray",    L"AutoStart",    L"ExitRestoreWindow",
                               L"keyHideWindow", L"keyPutToTray", L"keyAppMenu"};
     const std::vector<PlantedType> types = {
         {"REG_NONE", REG_NONE, {}},
@@ -855,8 +911,9 @@ int DrillRegistry() {
     int cases = 0, ready = 0, defined = 0, crashes = 0, undefined = 0;
     for (const wchar_t* name : names) {
         const std::wstring n(name);
-        const std::wstring defTexts[] = {L"Invalid data type for '" + n + L"'", L"Failed to get data for '" + n + L"'",
-                                         L"Hotkey setting failured, maybe it has been used by another program."};
+        const std::wstring defTexts[] = {
+            L"Invalid data type for '" + n + L"'", L"Failed to get data for '" + n + L"'",
+            L"Hotkey setting failured, maybe it has been used by another program."};
         for (const PlantedType& t : types) {
             ++cases;
             KillStrayOxmere();
@@ -874,12 +931,14 @@ int DrillRegistry() {
                 // Error boxes stop the start where they occur; take each, until the start is done.
                 for (int round = 0; round < 4; ++round) {
                     HWND box = nullptr;
-                    WaitFor([&] {
-                        for (HWND w : TopWindows(app.Pid(), L"#32770"))
-                            if (IsWindowVisible(w)) box = w;
-                        iconUp = NotifyIconExists(app.AppWindow(), kTrayIconId);
-                        return box || iconUp || !app.Running();
-                    }, round == 0 ? kStartWaitMs : 2000);
+                    WaitFor(
+                        [&] {
+                            for (HWND w : TopWindows(app.Pid(), L"#32770"))
+                                if (IsWindowVisible(w)) box = w;
+                            iconUp = NotifyIconExists(app.AppWindow(), kTrayIconId);
+                            return box || iconUp || !app.Running();
+                        },
+                        round == 0 ? kStartWaitMs : 2000);
                     if (!box) break;
                     wchar_t text[512] = {};
                     GetDlgItemTextW(box, 0xFFFF, text, 511);
@@ -894,7 +953,8 @@ int DrillRegistry() {
                 const bool alive = app.Running() && Responds(app.Main(), 5000);
                 bool allDefined = true;
                 for (const auto& b : boxes)
-                    allDefined &= std::find(std::begin(defTexts), std::end(defTexts), b) != std::end(defTexts);
+                    allDefined &= std::find(std::begin(defTexts), std::end(defTexts), b) !=
+                                  std::end(defTexts);
                 if (!alive) {
                     outcome = "CRASH or hang";
                     ++crashes;
@@ -906,7 +966,8 @@ int DrillRegistry() {
                     ++ready;
                 } else {
                     outcome = boxes.empty() ? "no box, no tray icon"
-                                            : "undefined box: " + std::string(boxes[0].begin(), boxes[0].end());
+                                            : "undefined box: " +
+                                                  std::string(boxes[0].begin(), boxes[0].end());
                     ++undefined;
                 }
             }
@@ -916,8 +977,10 @@ int DrillRegistry() {
         }
     }
     CleanRegistry();
-    Row("Drill: every value type under every setting name: started and read / defined error box / other / crashes",
-        Fmt("%.0f / %.0f / ", ready, defined) + Fmt("%.0f / %.0f (of ", undefined, crashes) + Fmt("%.0f)", cases),
+    Row("Drill: every value type under every setting name: started and read / defined error box / "
+        "other / crashes",
+        Fmt("%.0f / %.0f / ", ready, defined) + Fmt("%.0f / %.0f (of ", undefined, crashes) +
+            Fmt("%.0f)", cases),
         "crashes 0", crashes == 0 && undefined == 0 ? "met" : "missed");
     return 0;
 }
@@ -943,8 +1006,9 @@ int DrillTaskbar() {
     HWND menu = OpenMenuByPostedHotkey(app);
     if (menu) CloseMenu(app);
     Row("Drill: \"TaskbarCreated\" broadcast after the icon was removed: icon back",
-        back ? Fmt("yes, after %.0f ms", ms) : std::string(gone ? "no" : "no (icon could not be removed)"), "yes",
-        back && gone && menu ? "met" : "missed");
+        back ? Fmt("yes, after %.0f ms", ms)
+             : std::string(gone ? "no" : "no (icon could not be removed)"),
+        "yes", back && gone && menu ? "met" : "missed");
     return 0;
 }
 
@@ -993,16 +1057,21 @@ int DrillHungKill() {
     }
     // The hidden list shows its records newest first: with the dead window's record still there,
     // the last item would be that record, and choosing it would show nothing.
-    const bool recordDropped = hidesAgain && ChooseLastHidden(app) && WaitFor([&] { return other.Visible(); }, 3000);
-    Log("target hidden %.0f, marked hung %.0f, Oxmere answered in %.1f ms", hidden, markedHung, respondMs);
-    std::string fig = "answers in " + Fmt("%.0f ms", respondMs) + ", menu opens in " + Fmt("%.0f ms", menuMs) +
-                      (listedBefore < 0 ? std::string() : ", hidden list " + std::to_string(listedBefore) + " -> " +
-                                                              std::to_string(listedAfter)) +
+    const bool recordDropped =
+        hidesAgain && ChooseLastHidden(app) && WaitFor([&] { return other.Visible(); }, 3000);
+    Log("target hidden %.0f, marked hung %.0f, Oxmere answered in %.1f ms", hidden, markedHung,
+        respondMs);
+    std::string fig = "answers in " + Fmt("%.0f ms", respondMs) + ", menu opens in " +
+                      Fmt("%.0f ms", menuMs) +
+                      (listedBefore < 0 ? std::string()
+                                        : ", hidden list " + std::to_string(listedBefore) + " -> " +
+                                              std::to_string(listedAfter)) +
                       ", F4 " + (hidesAgain ? "still hides" : "FAILED") +
                       ", dead window's record " + (recordDropped ? "dropped" : "NOT dropped");
-    const bool ok = hidden && responds && menu && chosen && hidesAgain && recordDropped && app.Running() &&
-                    (listedBefore < 0 || (listedBefore == 1 && listedAfter == 0));
-    Row("Drill: target hung, then killed while hidden", fig, "keeps working; record dropped", ok ? "met" : "missed");
+    const bool ok = hidden && responds && menu && chosen && hidesAgain && recordDropped &&
+                    app.Running() && (listedBefore < 0 || (listedBefore == 1 && listedAfter == 0));
+    Row("Drill: target hung, then killed while hidden", fig, "keeps working; record dropped",
+        ok ? "met" : "missed");
     return 0;
 }
 

@@ -51,7 +51,9 @@ LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 #if defined(OXM_FLOOR_HOOK)
-LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp) { return CallNextHookEx(nullptr, code, wp, lp); }
+LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp) {
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
 #endif
 
 #if defined(OXM_FLOOR_CXX)
@@ -93,21 +95,22 @@ void Extra(HINSTANCE instance, HWND w) {
         AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), top);
     }
 #endif
-    HWND main = CreateWindowExW(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, L"OxmFloorMain", L"OxmFloor settings",
-                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
-                                CW_USEDEFAULT, CW_USEDEFAULT, 303, 312, nullptr, bar, instance, nullptr);
+    HWND main = CreateWindowExW(
+        WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, L"OxmFloorMain", L"OxmFloor settings",
+        WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, CW_USEDEFAULT,
+        CW_USEDEFAULT, 303, 312, nullptr, bar, instance, nullptr);
     SendMessageW(main, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(wc.hIcon));
     SendMessageW(main, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(wc.hIcon));
 #endif
 #if defined(OXM_FLOOR_TRAYMENU)
     HMENU popup = CreatePopupMenu();
     const wchar_t* const items[] = {L"Show Main Window", L"Exit Program", L"About", L"Help Topic"};
-    for (const wchar_t* item : items)
-        AppendMenuW(popup, MF_STRING, 1, item);
+    for (const wchar_t* item : items) AppendMenuW(popup, MF_STRING, 1, item);
 #endif
 #if defined(OXM_FLOOR_FONT)
-    HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Tahoma");
+    HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                             DEFAULT_PITCH | FF_SWISS, L"Tahoma");
     HDC dc = GetDC(w);
     HGDIOBJ old = SelectObject(dc, font);
     SIZE size{};

@@ -32,7 +32,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     }
     MSG msg;
     for (;;) {
-        const DWORD r = MsgWaitForMultipleObjects(hang ? 1 : 0, &hang, FALSE, INFINITE, QS_ALLINPUT);
+        const DWORD r =
+            MsgWaitForMultipleObjects(hang ? 1 : 0, &hang, FALSE, INFINITE, QS_ALLINPUT);
         if (hang && r == WAIT_OBJECT_0) Sleep(INFINITE);
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) return 0;

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, only when something is missing.
 set -euo pipefail
 pkgs=(cmake make g++ googletest libgtest-dev libgmock-dev g++-mingw-w64-x86-64-win32 mingw-w64-tools
-      wine64 wine fonts-wine xvfb imagemagick x11-utils clang libclang-rt-14-dev python3)
+      wine64 wine fonts-wine xvfb imagemagick x11-utils clang clang-format libclang-rt-14-dev python3)
 # The release check reads the winget manifests.
 pkgs+=(python3-yaml)
 missing=()

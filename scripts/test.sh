@@ -17,6 +17,7 @@ SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || echo 0)
 export SOURCE_DATE_EPOCH
 
 scripts/check-handlers.sh
+scripts/check-format.sh
 
 scripts/configure.sh native build/native -DCMAKE_BUILD_TYPE=Debug -DOXMERE_FUZZ=ON -DOXMERE_WERROR=ON >/dev/null
 cmake --build build/native -j"$jobs"

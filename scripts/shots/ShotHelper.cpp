@@ -77,7 +77,11 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring cmd = argc > 1 ? argv[1] : L"";
     if (cmd == L"shown" && argc > 2) {
         HWND w = nullptr;
-        return WaitFor([&] { return (w = FindWindowW(nullptr, argv[2])) != nullptr && IsWindowVisible(w); }) ? 0 : 1;
+        return WaitFor([&] {
+            return (w = FindWindowW(nullptr, argv[2])) != nullptr && IsWindowVisible(w);
+        })
+                   ? 0
+                   : 1;
     }
     HWND main = nullptr;
     if (!WaitFor([&] { return (main = Main()) != nullptr; })) {
@@ -139,6 +143,7 @@ int wmain(int argc, wchar_t** argv) {
         if (HWND box = VisibleTop(L"TFrmAbout")) PostMessageW(box, WM_CLOSE, 0, 0);
         return WaitFor([] { return !VisibleTop(L"#32768") && !VisibleTop(L"TFrmAbout"); }) ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: shothelper main | page <n> | hide <title> | menu | about | close\n");
+    std::fprintf(stderr,
+                 "usage: shothelper main | page <n> | hide <title> | menu | about | close\n");
     return 2;
 }

@@ -59,11 +59,14 @@ bool HideRulesEngine::ErasePending(WinHandle window) {
 }
 
 void HideRulesEngine::AddPending(WinHandle window) {
-    if (Pending* p = FindPending(window)) *p = Pending{window, watching_->NowMs(), 0};
-    else pending_.push_back(Pending{window, watching_->NowMs(), 0});
+    if (Pending* p = FindPending(window))
+        *p = Pending{window, watching_->NowMs(), 0};
+    else
+        pending_.push_back(Pending{window, watching_->NowMs(), 0});
 }
 
-void HideRulesEngine::Guard(void (HideRulesEngine::*handler)(WinHandle), WinHandle window) noexcept {
+void HideRulesEngine::Guard(void (HideRulesEngine::*handler)(WinHandle),
+                            WinHandle window) noexcept {
     // Called from the system's event and timer callbacks: nothing may escape into them.
     try {
         (this->*handler)(window);
@@ -123,7 +126,8 @@ void HideRulesEngine::UpdateWatch() {
     }
 }
 
-void HideRulesEngine::WatchLaunch(std::uint32_t processId, bool toTray, std::function<void(WinHandle)> hidden) {
+void HideRulesEngine::WatchLaunch(std::uint32_t processId, bool toTray,
+                                  std::function<void(WinHandle)> hidden) {
     if (processId == 0) return;
     if (launches_.size() >= kMaxLaunches) launches_.erase(launches_.begin());
     launches_.push_back(Launch{{processId}, toTray, 0, std::move(hidden)});
@@ -152,8 +156,9 @@ std::size_t HideRulesEngine::LaunchOf(WinHandle window) {
     if (pid == 0) return launches_.size();
     auto find = [this](std::uint32_t p) {
         std::size_t i = 0;
-        while (i < launches_.size() && std::find(launches_[i].processes.begin(), launches_[i].processes.end(), p) ==
-                                           launches_[i].processes.end())
+        while (i < launches_.size() &&
+               std::find(launches_[i].processes.begin(), launches_[i].processes.end(), p) ==
+                   launches_[i].processes.end())
             ++i;
         return i;
     };
@@ -217,7 +222,9 @@ void HideRulesEngine::Forget(WinHandle window) {
     for (auto& list : handled_) std::erase(list, window);
 }
 
-void HideRulesEngine::WindowCreated(WinHandle window) noexcept { Guard(&HideRulesEngine::WindowCreatedImpl, window); }
+void HideRulesEngine::WindowCreated(WinHandle window) noexcept {
+    Guard(&HideRulesEngine::WindowCreatedImpl, window);
+}
 
 void HideRulesEngine::WindowCreatedImpl(WinHandle window) {
     if (!Watching()) return;
@@ -227,7 +234,9 @@ void HideRulesEngine::WindowCreatedImpl(WinHandle window) {
     ArmTimer();
 }
 
-void HideRulesEngine::WindowShown(WinHandle window) noexcept { Guard(&HideRulesEngine::WindowShownImpl, window); }
+void HideRulesEngine::WindowShown(WinHandle window) noexcept {
+    Guard(&HideRulesEngine::WindowShownImpl, window);
+}
 
 void HideRulesEngine::WindowShownImpl(WinHandle window) {
     if (!Watching()) return;

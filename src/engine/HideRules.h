@@ -37,7 +37,7 @@ Text FileNameOf(const Text& path);
 bool RuleMatches(const HideRule& rule, const Text& programPath, const Text& title);
 
 class HideRulesEngine : public IWinEventSink {
-public:
+  public:
     // After a window is created it is looked at these many milliseconds later, until it is
     // eligible; after the last look it is let go.
     static constexpr std::uint32_t kChecksMs[] = {50, 150, 300, 500, 800, 1200, 1600, 2000};
@@ -80,7 +80,7 @@ public:
     std::size_t PendingCount() const { return pending_.size(); }
     bool Handled(std::size_t rule, WinHandle window) const;
 
-private:
+  private:
     struct Launch {
         std::vector<std::uint32_t> processes;  // the started one, then those it started
         bool toTray = false;

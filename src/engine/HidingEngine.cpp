@@ -41,7 +41,8 @@ bool RunsWithHigherRights(WinHandle window) {
 }
 
 void TellHideRefused(WinHandle window) {
-    if (std::find(g_toldRefused.begin(), g_toldRefused.end(), window) != g_toldRefused.end()) return;
+    if (std::find(g_toldRefused.begin(), g_toldRefused.end(), window) != g_toldRefused.end())
+        return;
     g_toldRefused.push_back(window);
     if (g_hideRefusedNotice) g_hideRefusedNotice(Sys().inspector->WindowText(window));
 }
@@ -114,8 +115,10 @@ void ShowOwnedWindows(WinHandle window, const std::vector<WinHandle>& owned, Win
         const WinHandle w = *it;
         // A window that is gone has no root owner.
         if (in.GetRootOwner(w) != window) continue;
-        if (w == active) activeOwned = w;
-        else SetShowCommand(w, kSW_SHOWNA);
+        if (w == active)
+            activeOwned = w;
+        else
+            SetShowCommand(w, kSW_SHOWNA);
     }
     if (activeOwned) SetShowCommand(activeOwned, kSW_SHOW);
 }
@@ -168,7 +171,8 @@ void HideAllVisibleWindows() {
     // The handles are taken first: a notice about a refused window may run a message loop,
     // in which the menu can open and rebuild VisibleWindows.
     std::vector<WinHandle> handles;
-    for (int i = 0; i < VisibleWindows.Count(); ++i) handles.push_back(VisibleWindows.Items(i).Handle);
+    for (int i = 0; i < VisibleWindows.Count(); ++i)
+        handles.push_back(VisibleWindows.Items(i).Handle);
     // Whose owned windows are whose, in one pass over the desktop rather than one per window.
     auto& in = *Sys().inspector;
     std::vector<WinHandle> ownedWindows, roots;  // front first, and the root owner of each

@@ -18,7 +18,7 @@ WinHandle g_applicationWindow = 0;
 // Icons are destroyed only through the platform that loaded them; should the platform be
 // replaced (tests do), icons of the old one are forgotten, not handed to the new one.
 class ProgramIconCache {
-public:
+  public:
     IconHandle For(const Text& path) {
         IFileIcons* files = Sys().fileIcons;
         if (!files) return 0;
@@ -41,7 +41,7 @@ public:
         owner_ = nullptr;
     }
 
-private:
+  private:
     IFileIcons* owner_ = nullptr;
     // One per program seen: a few dozen at most, so a list serves.
     std::vector<std::pair<Text, IconHandle>> icons_;
@@ -99,8 +99,10 @@ std::unique_ptr<TQvWindow> BuildRecord(WinHandle window, const ListingPass& pass
     if (in.IsCloaked(window)) return record;
     record->Handle = window;
     record->Caption = title.substr(0, kCaptionLength);
-    if (deferIcon) record->IconDeferred = true;
-    else record->Icon = QueryWindowIcon(window);
+    if (deferIcon)
+        record->IconDeferred = true;
+    else
+        record->Icon = QueryWindowIcon(window);
     return record;
 }
 }  // namespace
@@ -130,7 +132,8 @@ IconHandle QueryWindowIcon(WinHandle window) {
     // the core window the frame hosts.
     WinHandle program = window;
     if (in.ClassNameOf(window) == u"ApplicationFrameWindow")
-        if (WinHandle core = in.FindChildWindow(window, u"Windows.UI.Core.CoreWindow")) program = core;
+        if (WinHandle core = in.FindChildWindow(window, u"Windows.UI.Core.CoreWindow"))
+            program = core;
     const Text path = in.ProgramPath(program);
     return path.empty() ? 0 : ProgramIcon(path);
 }

@@ -15,7 +15,7 @@ inline constexpr std::size_t kCaptionLength = 35;
 // One window that may be hidden. The icon is borrowed from the window, its class or the
 // program icons below, and is never destroyed here.
 class TQvWindow {
-public:
+  public:
     WinHandle Handle = 0;
     Text Caption;
     IconHandle Icon = 0;
@@ -30,7 +30,7 @@ public:
 
 // An ordered list that owns its records; the same handle may occur more than once.
 class TWindowsList {
-public:
+  public:
     void Add(std::unique_ptr<TQvWindow> record);
     void Clear();
     int Count() const { return static_cast<int>(items_.size()); }
@@ -39,7 +39,7 @@ public:
     // Removes the last record with this handle, if any.
     void RemoveByHandle(WinHandle handle);
 
-private:
+  private:
     std::vector<std::unique_ptr<TQvWindow>> items_;
 };
 

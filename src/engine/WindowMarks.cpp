@@ -92,8 +92,10 @@ void AdoptOrphanedHiddenWindows() {
         TQvWindow* record = nullptr;
         for (int i = before; i < owners && !record; ++i)
             if (HiddenWindows.Items(i).Handle == root) record = &HiddenWindows.Items(i);
-        if (record) record->Owned.push_back(w);
-        else HiddenWindows.Add(TakeBackRecord(w));
+        if (record)
+            record->Owned.push_back(w);
+        else
+            HiddenWindows.Add(TakeBackRecord(w));
         tags->SetTag(w, self);
     }
     for (int i = before; i < HiddenWindows.Count(); ++i) {

@@ -44,10 +44,9 @@ constexpr LabelDesign kLabels[] = {
 }  // namespace
 
 TFrmAbout::TFrmAbout(RandomFn random)
-    : Components{&Panel1,         &ProgramIcon,   &lblVersion,     &lblCopyright,
-                 &lblAppWebsiteC, &lblAppSupportC, &lblAppcustom,  &Label1,
-                 &lblProductName, &lblAppWebsite, &lblAppSupport,  &imgEggs,
-                 &btnOK,          &Timer1},
+    : Components{&Panel1,         &ProgramIcon,  &lblVersion, &lblCopyright,   &lblAppWebsiteC,
+                 &lblAppSupportC, &lblAppcustom, &Label1,     &lblProductName, &lblAppWebsite,
+                 &lblAppSupport,  &imgEggs,      &btnOK,      &Timer1},
       random_(random ? std::move(random) : SeededRandom()) {
     Caption = u"About";
 
@@ -61,7 +60,8 @@ TFrmAbout::TFrmAbout(RandomFn random)
     imgEggs.SetBounds(229, 40, 1, 1);
     btnOK.SetBounds(243, 9, 75, 25);
     for (ui::TComponent* c : Components)
-        if (auto* control = c->AsControl(); control && control != &Panel1) control->Parent = &Panel1;
+        if (auto* control = c->AsControl(); control && control != &Panel1)
+            control->Parent = &Panel1;
 
     ProgramIcon.AutoSize = true;
     ProgramIcon.Stretch = true;
@@ -124,12 +124,15 @@ void TFrmAbout::lblAppWebsiteClick() {
 }
 
 void TFrmAbout::lblAppSupportClick() {
-    Sys().shell->Execute(ApplicationHandle, u"Open", Text(u"mailto:") + AppSupportMail, u"", u"", 1);
+    Sys().shell->Execute(ApplicationHandle, u"Open", Text(u"mailto:") + AppSupportMail, u"", u"",
+                         1);
 }
 
 void TFrmAbout::ProgramIconDblClick() { ProgramIcon.DragMode = TDragMode::Automatic; }
 
-bool TFrmAbout::btnOKDragOver(const ui::TComponent& source) { return source.Name == ProgramIcon.Name; }
+bool TFrmAbout::btnOKDragOver(const ui::TComponent& source) {
+    return source.Name == ProgramIcon.Name;
+}
 
 void TFrmAbout::StartEggAnimation() {
     Timer1.SetInterval(100);
@@ -191,7 +194,9 @@ Rect TFrmAbout::ScreenRect(const ui::TControl& c) const {
 }
 
 namespace {
-bool Contains(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool Contains(const Rect& r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
 }  // namespace
 
 ui::TControl* TFrmAbout::ControlAt(int x, int y) {
@@ -259,7 +264,8 @@ void TFrmAbout::MouseUp(int x, int y) {
 }
 
 void TFrmAbout::DblClick(int x, int y) {
-    if (auto* image = ui::ComponentCast<ui::TImage>(ControlAt(x, y)); image && image->OnDblClick) image->OnDblClick();
+    if (auto* image = ui::ComponentCast<ui::TImage>(ControlAt(x, y)); image && image->OnDblClick)
+        image->OnDblClick();
 }
 
 ui::TCursor TFrmAbout::CursorAt(int x, int y) {

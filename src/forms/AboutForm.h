@@ -27,7 +27,7 @@ using ui::TDragMode;
 
 // What the window side does for the box besides drawing it.
 class AboutPeer {
-public:
+  public:
     virtual ~AboutPeer() = default;
     // While captured, every mouse message goes to the box, wherever the pointer is.
     virtual void CaptureMouse(bool capture) = 0;
@@ -38,7 +38,7 @@ public:
 };
 
 class TFrmAbout {
-public:
+  public:
     // Uniform whole number from 0 to n - 1.
     using RandomFn = std::function<int(int n)>;
 
@@ -64,8 +64,8 @@ public:
 
     // The components. Positions are design pixels (96 DPI) within the parent, which is Panel1
     // for all but Panel1 and Timer1.
-    ui::TPanel Panel1{"Panel1"};             // the frame holding the texts and pictures
-    ui::TImage ProgramIcon{"ProgramIcon"};   // the program's icon; double-click arms the drag
+    ui::TPanel Panel1{"Panel1"};            // the frame holding the texts and pictures
+    ui::TImage ProgramIcon{"ProgramIcon"};  // the program's icon; double-click arms the drag
     ui::TLabel lblVersion{"lblVersion"};
     ui::TLabel lblCopyright{"lblCopyright"};
     ui::TLabel lblAppWebsiteC{"lblAppWebsiteC"};  // "Website"
@@ -73,11 +73,11 @@ public:
     ui::TLabel lblAppcustom{"lblAppcustom"};      // AppCustomText
     ui::TLabel Label1{"Label1"};                  // "Version"
     ui::TLabel lblProductName{"lblProductName"};
-    ui::TLabel lblAppWebsite{"lblAppWebsite"};    // link to the product page
-    ui::TLabel lblAppSupport{"lblAppSupport"};    // link to the support mail
-    ui::TImage imgEggs{"imgEggs"};                // hidden picture, shown by a drop on btnOK
-    ui::TButton btnOK{"btnOK"};                   // "OK"
-    ui::TTimer Timer1{"Timer1"};                  // steps the dance once imgEggs shows
+    ui::TLabel lblAppWebsite{"lblAppWebsite"};  // link to the product page
+    ui::TLabel lblAppSupport{"lblAppSupport"};  // link to the support mail
+    ui::TImage imgEggs{"imgEggs"};              // hidden picture, shown by a drop on btnOK
+    ui::TButton btnOK{"btnOK"};                 // "OK"
+    ui::TTimer Timer1{"Timer1"};                // steps the dance once imgEggs shows
 
     // In the order of the form's component list, which is also the drawing order.
     static constexpr std::size_t kComponentCount = 14;
@@ -136,7 +136,7 @@ public:
     void CloseCommand() { Close(mrCancel); }
     bool Dragging() const { return dragged_ != nullptr; }
 
-private:
+  private:
     void SetHot(ui::TLabel* link);
     void EndDrag(int x, int y, bool drop);
     void Close(int result) {

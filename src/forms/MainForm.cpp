@@ -23,14 +23,35 @@ TFrmOxmereMain::TFrmOxmereMain() {
     BuildMainMenu();
     BuildTrayMenu();
 
-    Components = {&Panel1,        &PageControl1,     &TabSheet1,        &GroupBox2,
-                  &hkHideWindow,  &BtnSetHideKey,    &GroupBox4,        &hkTrayWindow,
-                  &BtnSetTrayHotkey, &GroupBox3,     &hkAppMenu,        &BtnSetAppMenuKey,
-                  &GroupBox6,     &hkShowLast,       &BtnSetShowLastKey,
-                  &TabSheet2,     &GroupBox1,        &chkDisplayIconInSystemTray,
-                  &chkAutoStart,  &chkExitRestoreWindow, &TabSheet3,    &GroupBox5,
-                  &chkMinimizeButtonToTray,      &Panel2,           &Button1,
-                  &StatusBar1,    &st,               &TrayIcon1,        &pmnuTray,
+    Components = {&Panel1,
+                  &PageControl1,
+                  &TabSheet1,
+                  &GroupBox2,
+                  &hkHideWindow,
+                  &BtnSetHideKey,
+                  &GroupBox4,
+                  &hkTrayWindow,
+                  &BtnSetTrayHotkey,
+                  &GroupBox3,
+                  &hkAppMenu,
+                  &BtnSetAppMenuKey,
+                  &GroupBox6,
+                  &hkShowLast,
+                  &BtnSetShowLastKey,
+                  &TabSheet2,
+                  &GroupBox1,
+                  &chkDisplayIconInSystemTray,
+                  &chkAutoStart,
+                  &chkExitRestoreWindow,
+                  &TabSheet3,
+                  &GroupBox5,
+                  &chkMinimizeButtonToTray,
+                  &Panel2,
+                  &Button1,
+                  &StatusBar1,
+                  &st,
+                  &TrayIcon1,
+                  &pmnuTray,
                   &imglistWindowsIcon};
     RulesPage.AddComponents(Components);
     SetHideRefusedNotice([this](const Text& title) { HideRefused(title); });
@@ -58,8 +79,10 @@ void TFrmOxmereMain::Button1Click() {
 
 void TFrmOxmereMain::Exit1Click() {
     try {
-        if (AppSettings().ExitRestoreWindow()) RestoreAllHiddenWindows();
-        else LeaveHiddenWindowsHidden();
+        if (AppSettings().ExitRestoreWindow())
+            RestoreAllHiddenWindows();
+        else
+            LeaveHiddenWindowsHidden();
     } catch (...) {
         RemoveAllWindowTrayIcons();
         ui::Application().Terminate();
@@ -75,6 +98,5 @@ std::intptr_t TFrmOxmereMain::WMQueryEndSession() {
     ui::Application().Terminate();
     return 1;
 }
-
 
 }  // namespace oxm

@@ -14,7 +14,7 @@ namespace oxm {
 
 // What only the real window can do.
 class FormPeer {
-public:
+  public:
     virtual ~FormPeer() = default;
     virtual WinHandle Handle() = 0;
     virtual bool IsVisible() = 0;
@@ -25,7 +25,7 @@ public:
 };
 
 class TFrmOxmereMain {
-public:
+  public:
     TFrmOxmereMain();
     ~TFrmOxmereMain();
     TFrmOxmereMain(const TFrmOxmereMain&) = delete;
@@ -40,8 +40,8 @@ public:
     // Components, in the order the form owns them.
     ui::TPanel Panel1{"Panel1"};  // the area above the "Hide" button, holding the pages
     ui::TPageControl PageControl1{"PageControl1"};  // the tabs
-    ui::TPanel TabSheet1{"TabSheet1"};  // page "Hotkey Setting"
-    ui::TGroupBox GroupBox2{"GroupBox2"};  // "Quick hide current windows"
+    ui::TPanel TabSheet1{"TabSheet1"};              // page "Hotkey Setting"
+    ui::TGroupBox GroupBox2{"GroupBox2"};           // "Quick hide current windows"
     ui::THotKey hkHideWindow{"hkHideWindow"};
     ui::TButton BtnSetHideKey{"BtnSetHideKey"};
     ui::TGroupBox GroupBox4{"GroupBox4"};  // "Hide to system tray"
@@ -53,20 +53,20 @@ public:
     ui::TGroupBox GroupBox6{"GroupBox6"};  // "Show the window hidden last"
     ui::THotKey hkShowLast{"hkShowLast"};
     ui::TButton BtnSetShowLastKey{"BtnSetShowLastKey"};
-    ui::TPanel TabSheet2{"TabSheet2"};  // page "Advanced"
+    ui::TPanel TabSheet2{"TabSheet2"};     // page "Advanced"
     ui::TGroupBox GroupBox1{"GroupBox1"};  // frame of the three options
     ui::TCheckBox chkDisplayIconInSystemTray{"chkDisplayIconInSystemTray"};
     ui::TCheckBox chkAutoStart{"chkAutoStart"};
     ui::TCheckBox chkExitRestoreWindow{"chkExitRestoreWindow"};
-    ui::TPanel TabSheet3{"TabSheet3"};  // page "More"
+    ui::TPanel TabSheet3{"TabSheet3"};     // page "More"
     ui::TGroupBox GroupBox5{"GroupBox5"};  // frame of the minimise-button option
     ui::TCheckBox chkMinimizeButtonToTray{"chkMinimizeButtonToTray"};
-    ui::TPanel Panel2{"Panel2"};  // the strip at the bottom, holding "Hide"
+    ui::TPanel Panel2{"Panel2"};     // the strip at the bottom, holding "Hide"
     ui::TButton Button1{"Button1"};  // "Hide": hides the settings window
     ui::TStatusBar StatusBar1{"StatusBar1"};
-    ui::TMenuItem st{"st"};  // the main menu bar
+    ui::TMenuItem st{"st"};                // the main menu bar
     ui::TTrayIcon TrayIcon1{"TrayIcon1"};  // the program's own notification icon
-    ui::TPopupMenu pmnuTray{"pmnuTray"};  // the program menu (tray icon and hotkey)
+    ui::TPopupMenu pmnuTray{"pmnuTray"};   // the program menu (tray icon and hotkey)
     ui::TImageList imglistWindowsIcon{"imglistWindowsIcon"};  // window icons of pmnuTray
     std::vector<ui::TComponent*> Components;
     std::vector<ui::TControl*> Controls;  // the on-screen ones, parents before children
@@ -74,21 +74,21 @@ public:
     TRulesPage RulesPage{*this};
 
     // Main menu items.
-    ui::TMenuItem* File1 = nullptr;  // "File"
-    ui::TMenuItem* Exit2 = nullptr;  // "File > Exit"
-    ui::TMenuItem* Help1 = nullptr;  // "Help"
+    ui::TMenuItem* File1 = nullptr;       // "File"
+    ui::TMenuItem* Exit2 = nullptr;       // "File > Exit"
+    ui::TMenuItem* Help1 = nullptr;       // "Help"
     ui::TMenuItem* HelpTopic1 = nullptr;  // "Help > Help Topic"
-    ui::TMenuItem* Abuot1 = nullptr;  // "Help > About"
+    ui::TMenuItem* Abuot1 = nullptr;      // "Help > About"
     // Tray menu items.
     ui::TMenuItem* HideAllWindows1 = nullptr;
     ui::TMenuItem* HideDesktopIcons1 = nullptr;
     ui::TMenuItem* HideTaskBar1 = nullptr;
-    ui::TMenuItem* N2 = nullptr;  // separator
-    ui::TMenuItem* PmnuVisibledWindows = nullptr;  // header over the windows that can be hidden
+    ui::TMenuItem* N2 = nullptr;                     // separator
+    ui::TMenuItem* PmnuVisibledWindows = nullptr;    // header over the windows that can be hidden
     ui::TMenuItem* PmnuInvisibledWindows = nullptr;  // header over the hidden windows
-    ui::TMenuItem* N1 = nullptr;  // separator
-    ui::TMenuItem* Donothing1 = nullptr;  // "Show Main Window"
-    ui::TMenuItem* Exit1 = nullptr;  // "Exit Program"
+    ui::TMenuItem* N1 = nullptr;                     // separator
+    ui::TMenuItem* Donothing1 = nullptr;             // "Show Main Window"
+    ui::TMenuItem* Exit1 = nullptr;                  // "Exit Program"
 
     // Start-up and every way out.
     void FormCreate();
@@ -151,7 +151,7 @@ public:
     void Donothing1Click();
     void TrayIcon1DblClick();
 
-private:
+  private:
     // Building the form, in the order the constructor runs them; the controls go into
     // Controls in the layout's order, parents before children.
     void Place(ui::TControl& c, ui::TControl* parent, int left, int top, int width, int height);

@@ -39,9 +39,9 @@ bool TFrmOxmereMain::RegisterAppHotKey(std::uint8_t row, TShortCut code) {
         if (held) hotkeys.UnregisterHotKey(Handle(), hk.HotKeyId);
         if (!hotkeys.RegisterHotKey(Handle(), id, combo.Modifiers, combo.VirtualKey)) {
             if (held)
-                registered_[row] = hotkeys.RegisterHotKey(Handle(), hk.HotKeyId,
-                                                          static_cast<std::uint32_t>(hk.KeyModifiers),
-                                                          hk.VirtualKey);
+                registered_[row] = hotkeys.RegisterHotKey(
+                    Handle(), hk.HotKeyId, static_cast<std::uint32_t>(hk.KeyModifiers),
+                    hk.VirtualKey);
             return false;
         }
     }

@@ -12,13 +12,15 @@ namespace oxm {
 namespace {
 // The application object never points at a window that is gone, however the run ends.
 class PeerInstalled {
-public:
-    PeerInstalled(ui::TApplication& app, ui::ApplicationPeer& peer) : app_(app) { app_.Peer = &peer; }
+  public:
+    PeerInstalled(ui::TApplication& app, ui::ApplicationPeer& peer) : app_(app) {
+        app_.Peer = &peer;
+    }
     ~PeerInstalled() { app_.Peer = nullptr; }
     PeerInstalled(const PeerInstalled&) = delete;
     PeerInstalled& operator=(const PeerInstalled&) = delete;
 
-private:
+  private:
     ui::TApplication& app_;
 };
 }  // namespace

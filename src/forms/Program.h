@@ -18,7 +18,7 @@ inline constexpr int kExitCodeFailed = 1;
 
 // The real windows: the Win32 layer makes them in the program, the tests make fakes.
 class ProgramWindows {
-public:
+  public:
     virtual ~ProgramWindows() = default;
     // The hidden application window; raises the program's window-creation error (AppError)
     // when it cannot be made.

@@ -30,7 +30,8 @@ bool IsHidden(WinHandle w) {
 std::vector<WinHandle> Handles(const TWindowsList& list) {
     std::vector<WinHandle> out;
     for (int i = 0; i < list.Count(); ++i)
-        if (std::find(out.begin(), out.end(), list.Items(i).Handle) == out.end()) out.push_back(list.Items(i).Handle);
+        if (std::find(out.begin(), out.end(), list.Items(i).Handle) == out.end())
+            out.push_back(list.Items(i).Handle);
     return out;
 }
 

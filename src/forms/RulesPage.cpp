@@ -55,7 +55,8 @@ void TRulesPage::Load() {
 
 void TRulesPage::ShowRows(int selected) {
     std::vector<std::vector<Text>> rows;
-    for (const StoredHideRule& r : rules_) rows.push_back({r.Rule.Program, r.Rule.Title, ActionText(r.Rule.Action)});
+    for (const StoredHideRule& r : rules_)
+        rows.push_back({r.Rule.Program, r.Rule.Title, ActionText(r.Rule.Action)});
     lvRules.SetRows(std::move(rows), selected);
     SelectionChanged();
 }
@@ -113,7 +114,9 @@ void TRulesPage::BtnRemoveRuleClick() {
 }
 
 TRuleDialog::TRuleDialog(const HideRule& rule)
-    : Program(rule.Program), Title(rule.Title), ActionIndex(rule.Action == kRuleHideToTray ? 1 : 0) {}
+    : Program(rule.Program),
+      Title(rule.Title),
+      ActionIndex(rule.Action == kRuleHideToTray ? 1 : 0) {}
 
 std::vector<Text> TRuleDialog::Actions() {
     return {TRulesPage::ActionText(kRuleHide), TRulesPage::ActionText(kRuleHideToTray)};

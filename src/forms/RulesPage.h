@@ -23,7 +23,7 @@ struct PickableWindow {
 // The rule dialog: its texts, its fields and what OK, Cancel and "Pick window..." do. Its
 // window (forms/win32/RuleDialog) shows the fields and hands back what the user typed and chose.
 class TRuleDialog {
-public:
+  public:
     static constexpr char16_t Caption[] = u"Hide rule";
     static constexpr char16_t ProgramLabel[] = u"&Program file:";
     static constexpr char16_t TitleLabel[] = u"&Title contains:";
@@ -33,7 +33,8 @@ public:
     static constexpr char16_t CancelCaption[] = u"Cancel";
     // The only item of an empty pick list, greyed.
     static constexpr char16_t NoWindows[] = u"(no windows)";
-    static constexpr char16_t MsgRuleNeedsProgramOrTitle[] = u"Give a program file, a title text, or both.";
+    static constexpr char16_t MsgRuleNeedsProgramOrTitle[] =
+        u"Give a program file, a title text, or both.";
     // How much of a title the pick list shows.
     static constexpr std::size_t kPickTitleLength = 60;
 
@@ -58,12 +59,12 @@ public:
     bool Accept();
     HideRule Result() const;
 
-private:
+  private:
     std::vector<PickableWindow> picks_;
 };
 
 class TRulesPage {
-public:
+  public:
     explicit TRulesPage(TFrmOxmereMain& form) : form_(form) {}
     TRulesPage(const TRulesPage&) = delete;
     TRulesPage& operator=(const TRulesPage&) = delete;
@@ -92,7 +93,7 @@ public:
     // The windows of the visible list, with their full titles and program names.
     static std::vector<PickableWindow> PickableWindows();
 
-private:
+  private:
     void ShowRows(int selected);
     void SelectionChanged();
     void Apply();

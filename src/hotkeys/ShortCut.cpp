@@ -18,22 +18,38 @@ constexpr std::u16string_view kAltPrefix = u"Alt+"sv;
 // Names every stored text is built from; the empty view means "ask the keyboard layout".
 std::u16string_view FixedKeyName(std::uint8_t k) {
     switch (k) {
-        case 8: return u"BkSp"sv;
-        case 9: return u"Tab"sv;
-        case 13: return u"Enter"sv;
-        case 27: return u"Esc"sv;
-        case 32: return u"Space"sv;
-        case 33: return u"PgUp"sv;
-        case 34: return u"PgDn"sv;
-        case 35: return u"End"sv;
-        case 36: return u"Home"sv;
-        case 37: return u"Left"sv;
-        case 38: return u"Up"sv;
-        case 39: return u"Right"sv;
-        case 40: return u"Down"sv;
-        case 45: return u"Ins"sv;
-        case 46: return u"Del"sv;
-        default: break;
+        case 8:
+            return u"BkSp"sv;
+        case 9:
+            return u"Tab"sv;
+        case 13:
+            return u"Enter"sv;
+        case 27:
+            return u"Esc"sv;
+        case 32:
+            return u"Space"sv;
+        case 33:
+            return u"PgUp"sv;
+        case 34:
+            return u"PgDn"sv;
+        case 35:
+            return u"End"sv;
+        case 36:
+            return u"Home"sv;
+        case 37:
+            return u"Left"sv;
+        case 38:
+            return u"Up"sv;
+        case 39:
+            return u"Right"sv;
+        case 40:
+            return u"Down"sv;
+        case 45:
+            return u"Ins"sv;
+        case 46:
+            return u"Del"sv;
+        default:
+            break;
     }
     static constexpr char16_t kDigits[] = u"0123456789";
     static constexpr char16_t kLetters[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";

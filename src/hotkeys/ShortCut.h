@@ -24,7 +24,7 @@ enum TShiftStateMember : std::uint8_t { ssShift, ssAlt, ssCtrl };
 
 // A set of TShiftStateMember.
 class TShiftState {
-public:
+  public:
     constexpr TShiftState() = default;
     constexpr TShiftState(std::initializer_list<TShiftStateMember> members) {
         for (auto m : members) Include(m);
@@ -37,7 +37,7 @@ public:
     constexpr bool Empty() const { return bits_ == 0; }
     friend constexpr bool operator==(TShiftState, TShiftState) = default;
 
-private:
+  private:
     std::uint8_t bits_ = 0;
 };
 

@@ -6,7 +6,8 @@ namespace oxm {
 
 namespace {
 bool Shown(const CaptionInfo& c, int part) {
-    return (c.states[static_cast<std::size_t>(part)] & (kSTATE_SYSTEM_INVISIBLE | kSTATE_SYSTEM_OFFSCREEN)) == 0;
+    return (c.states[static_cast<std::size_t>(part)] &
+            (kSTATE_SYSTEM_INVISIBLE | kSTATE_SYSTEM_OFFSCREEN)) == 0;
 }
 }  // namespace
 
@@ -22,7 +23,8 @@ std::optional<Rect> MinimizeButtonRect(const CaptionInfo& c) {
     if (c.buttonBounds && c.buttonBounds->right > c.buttonBounds->left &&
         c.buttonBounds->bottom > c.buttonBounds->top) {
         const Rect& b = *c.buttonBounds;
-        area = {c.window.left + b.left, c.window.top + b.top, c.window.left + b.right, c.window.top + b.bottom};
+        area = {c.window.left + b.left, c.window.top + b.top, c.window.left + b.right,
+                c.window.top + b.bottom};
         width = (area.right - area.left) / (outer + 1);
     } else {
         if (c.buttonWidth <= 0 || c.buttonHeight <= 0) return std::nullopt;

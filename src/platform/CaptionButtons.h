@@ -10,7 +10,13 @@
 namespace oxm {
 
 // TITLEBARINFO.rgstate: the title bar, a reserved slot, then the buttons.
-enum CaptionPart : int { kTitleBar = 0, kMinimizeButton = 2, kMaximizeButton = 3, kHelpButton = 4, kCloseButton = 5 };
+enum CaptionPart : int {
+    kTitleBar = 0,
+    kMinimizeButton = 2,
+    kMaximizeButton = 3,
+    kHelpButton = 4,
+    kCloseButton = 5
+};
 inline constexpr std::uint32_t kSTATE_SYSTEM_UNAVAILABLE = 0x0001;
 inline constexpr std::uint32_t kSTATE_SYSTEM_INVISIBLE = 0x8000;
 inline constexpr std::uint32_t kSTATE_SYSTEM_OFFSCREEN = 0x10000;
@@ -21,7 +27,7 @@ struct CaptionInfo {
     // DWMWA_CAPTION_BUTTON_BOUNDS: the area of the caption buttons, relative to the window's
     // top-left corner; nothing where the window manager does not give it (Wine).
     std::optional<Rect> buttonBounds;
-    Rect titleBar;  // TITLEBARINFO.rcTitleBar
+    Rect titleBar;                          // TITLEBARINFO.rcTitleBar
     std::array<std::uint32_t, 6> states{};  // TITLEBARINFO.rgstate
     // SM_CXSIZE and SM_CYSIZE at the window's DPI: one caption button.
     int buttonWidth = 0;

@@ -8,12 +8,12 @@
 namespace oxm {
 
 class AppError : public std::exception {
-public:
+  public:
     explicit AppError(Text message) : message_(std::move(message)) {}
     const Text& Message() const noexcept { return message_; }
     const char* what() const noexcept override { return "Oxmere error"; }
 
-private:
+  private:
     Text message_;
 };
 

@@ -7,7 +7,7 @@
 namespace oxm {
 
 class IKeyboardLayout {
-public:
+  public:
     virtual ~IKeyboardLayout() = default;
     // MapVirtualKeyW(vk, MAPVK_VK_TO_VSC) << 16 passed to GetKeyNameTextW; empty when the
     // key has no scan code or no name.

@@ -12,7 +12,7 @@ namespace oxm {
 inline constexpr std::uint32_t WM_MINIMIZEBUTTONTOTRAY = kWM_USER + 51;
 
 class IMouseHook {
-public:
+  public:
     virtual ~IMouseHook() = default;
     // Hooks afresh, so a hook the system has taken away (it removes hooks that answer too
     // slowly) comes back; requests go to `owner` as WM_MINIMIZEBUTTONTOTRAY.

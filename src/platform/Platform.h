@@ -12,7 +12,6 @@
 
 namespace oxm {
 
-
 struct Platform {
     IWindowInspector* inspector = nullptr;
     IWindowPlacer* placer = nullptr;

@@ -8,7 +8,7 @@
 namespace oxm {
 
 class IProcesses {
-public:
+  public:
     virtual ~IProcesses() = default;
     // GetWindowThreadProcessId: the process of the window, 0 when it is gone.
     virtual std::uint32_t ProcessIdOf(WinHandle w) = 0;

@@ -27,7 +27,7 @@ struct RegValue {
 
 // An open key; closed when destroyed.
 class IRegKey {
-public:
+  public:
     virtual ~IRegKey() = default;
     // nullopt when the value does not exist.
     virtual std::optional<RegValue> Query(const Text& name) = 0;
@@ -40,7 +40,7 @@ public:
 };
 
 class IRegistry {
-public:
+  public:
     virtual ~IRegistry() = default;
     // A key under HKEY_CURRENT_USER opened with KEY_ALL_ACCESS; with create, made when missing.
     // nullptr when it cannot be opened.

@@ -28,7 +28,7 @@ struct NotifyIconRecord {
 };
 
 class INotifyIcons {
-public:
+  public:
     virtual ~INotifyIcons() = default;
     virtual bool Add(const NotifyIconRecord& r) = 0;     // NIM_ADD
     virtual bool Modify(const NotifyIconRecord& r) = 0;  // NIM_MODIFY
@@ -36,7 +36,7 @@ public:
 };
 
 class IHotkeys {
-public:
+  public:
     virtual ~IHotkeys() = default;
     // GlobalAddAtomW: the same atom for the same name while the atom exists.
     virtual std::uint16_t AddGlobalAtom(const Text& name) = 0;
@@ -45,15 +45,15 @@ public:
 };
 
 class IShell {
-public:
+  public:
     virtual ~IShell() = default;
     // ShellExecuteW(owner, verb, file, params, dir, show); the result is the platform's.
     virtual std::intptr_t Execute(WinHandle owner, const Text& verb, const Text& file,
-                                       const Text& params, const Text& dir, int show) = 0;
+                                  const Text& params, const Text& dir, int show) = 0;
 };
 
 class ISingleInstance {
-public:
+  public:
     virtual ~ISingleInstance() = default;
     // CreateMutexW(no attributes, not owned, name); true when GetLastError() right after it
     // says ERROR_ALREADY_EXISTS. The handle stays open for the life of the process.

@@ -11,7 +11,7 @@ namespace oxm {
 // Told about top-level windows of every process, on the user-interface thread. Called from
 // system callbacks: nothing may escape.
 class IWinEventSink {
-public:
+  public:
     virtual ~IWinEventSink() = default;
     virtual void WindowCreated(WinHandle window) noexcept = 0;
     // Not reported for other processes' windows on every system (Wine does not).
@@ -23,7 +23,7 @@ public:
 };
 
 class IWinEvents {
-public:
+  public:
     virtual ~IWinEvents() = default;
     // Starts reporting to the sink (again, if it already did).
     virtual void Install(IWinEventSink* sink) = 0;

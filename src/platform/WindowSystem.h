@@ -11,7 +11,7 @@ namespace oxm {
 // Reading facts about a top-level window. Nothing here may wait without bound on another
 // program: a window whose thread does not answer reads as having no icon.
 class IWindowInspector {
-public:
+  public:
     virtual ~IWindowInspector() = default;
     virtual bool IsWindow(WinHandle w) = 0;
     // For a top-level window: its WS_VISIBLE style bit, which is what IsWindowVisible answers
@@ -52,7 +52,7 @@ public:
 
 // Icons of program files, owned by whoever loads them.
 class IFileIcons {
-public:
+  public:
     virtual ~IFileIcons() = default;
     // The shell's small icon of the file (ExtractIconExW), a new icon the caller must destroy;
     // 0 when the file has none.
@@ -66,7 +66,7 @@ enum class Placed { Done, Failed, Refused };
 
 // Moving a window between shown and hidden.
 class IWindowPlacer {
-public:
+  public:
     virtual ~IWindowPlacer() = default;
     virtual bool GetWindowPlacement(WinHandle w, WindowPlacement& wp) = 0;
     virtual Placed SetWindowPlacement(WinHandle w, const WindowPlacement& wp) = 0;
@@ -75,7 +75,7 @@ public:
 };
 
 class IWindowEnumerator {
-public:
+  public:
     virtual ~IWindowEnumerator() = default;
     // Calls back once per top-level window, in z-order, until the callback answers false.
     virtual void EnumWindows(const std::function<bool(WinHandle)>& callback) = 0;
@@ -89,7 +89,7 @@ public:
 };
 
 class IForeground {
-public:
+  public:
     virtual ~IForeground() = default;
     virtual WinHandle GetForegroundWindow() = 0;
     // Allowed only while this program holds the foreground itself, as it does while its menu
@@ -98,7 +98,7 @@ public:
 };
 
 class IWorkArea {
-public:
+  public:
     virtual ~IWorkArea() = default;
     // SystemParametersInfoW(SPI_GETWORKAREA): the primary screen's work area.
     virtual Rect GetWorkArea() = 0;

@@ -18,7 +18,7 @@ struct InstanceId {
 };
 
 class IWindowTags {
-public:
+  public:
     virtual ~IWindowTags() = default;
     // This process.
     virtual InstanceId Self() = 0;

@@ -1,6 +1,5 @@
 #include "remote/RemoteCommand.h"
 
-
 #include "settings/AppTexts.h"
 #include "ui/CommandLine.h"
 
@@ -8,7 +7,9 @@ namespace oxm::remote {
 
 namespace {
 // Command words and option names are ASCII; other letters never match them.
-char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+char16_t AsciiLower(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+}
 
 bool SameWord(const Text& a, const char16_t* word) {
     std::size_t i = 0;
@@ -185,8 +186,10 @@ std::optional<Command> DecodeCommand(const std::uint8_t* data, std::size_t size)
     const std::uint32_t titleLength = Get32(data + 24);
     // Each length is bounded before they are added, so nothing here can overflow.
     if (programLength > kMaxMatchText || titleLength > kMaxMatchText) return std::nullopt;
-    if (size != kCommandHeaderSize + 2 * (std::size_t{programLength} + titleLength)) return std::nullopt;
-    if (verb < static_cast<std::uint32_t>(Verb::Hide) || verb > static_cast<std::uint32_t>(Verb::Ping))
+    if (size != kCommandHeaderSize + 2 * (std::size_t{programLength} + titleLength))
+        return std::nullopt;
+    if (verb < static_cast<std::uint32_t>(Verb::Hide) ||
+        verb > static_cast<std::uint32_t>(Verb::Ping))
         return std::nullopt;
 
     Command c;
@@ -223,7 +226,8 @@ std::vector<std::uint8_t> EncodeReply(const Text& text) {
 std::optional<Text> DecodeReply(const std::uint8_t* data, std::size_t size) {
     if (!data || size < kReplyHeaderSize || Get32(data) != kRecordVersion) return std::nullopt;
     const std::uint32_t length = Get32(data + 4);
-    if (length > kMaxReplyText || size != kReplyHeaderSize + 2 * std::size_t{length}) return std::nullopt;
+    if (length > kMaxReplyText || size != kReplyHeaderSize + 2 * std::size_t{length})
+        return std::nullopt;
     return GetText(data + kReplyHeaderSize, length);
 }
 

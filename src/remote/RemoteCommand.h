@@ -47,8 +47,8 @@ inline constexpr std::uint32_t kRunWaitMs = 30000;
 inline constexpr std::uint32_t kAnswerTag = 0x4F580000;
 
 enum ExitCode : int {
-    kExitDone = 0,          // at least one window acted on; /list, /exit, /?
-    kExitNothing = 1,       // nothing matched, or /run's program showed no window
+    kExitDone = 0,     // at least one window acted on; /list, /exit, /?
+    kExitNothing = 1,  // nothing matched, or /run's program showed no window
     kExitBadCommandLine = 2,
     kExitNoInstance = 3,
 };
@@ -63,7 +63,7 @@ enum class Verb : std::uint32_t {
     List = 6,
     Run = 7,
     Exit = 8,
-    Ping = 9,  // does the instance answer yet: sent while a started instance comes up
+    Ping = 9,   // does the instance answer yet: sent while a started instance comes up
     Help = 10,  // /?: answered by the command process itself, never sent
 };
 
@@ -71,9 +71,9 @@ inline constexpr std::uint32_t kFlagToTray = 1;  // /run /tray
 
 struct Command {
     Verb verb = Verb::None;
-    Text program;  // /program: a program file's name
-    Text title;    // /title: text the title contains
-    bool toTray = false;  // /run /tray
+    Text program;                 // /program: a program file's name
+    Text title;                   // /title: text the title contains
+    bool toTray = false;          // /run /tray
     std::uint32_t processId = 0;  // /run: the process the command process started
     WinHandle replyWindow = 0;    // /list, /run: where the instance answers
     friend bool operator==(const Command&, const Command&) = default;
@@ -110,7 +110,9 @@ std::optional<Command> DecodeCommand(const std::uint8_t* data, std::size_t size)
 std::vector<std::uint8_t> EncodeReply(const Text& text);
 std::optional<Text> DecodeReply(const std::uint8_t* data, std::size_t size);
 
-inline std::uint32_t Answer(int exitCode) { return kAnswerTag | static_cast<std::uint32_t>(exitCode); }
+inline std::uint32_t Answer(int exitCode) {
+    return kAnswerTag | static_cast<std::uint32_t>(exitCode);
+}
 // The exit code an answer carries, or nothing when it is not an instance's answer.
 std::optional<int> ExitCodeOfAnswer(std::uint64_t answer);
 

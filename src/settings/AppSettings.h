@@ -7,7 +7,7 @@ namespace oxm {
 // The options, bound to the registry without a cache: every read and write goes to
 // the registry at that moment, and failures travel to the caller as AppError.
 class TAppSettingsObj {
-public:
+  public:
     bool SystemTray() const;
     void SetSystemTray(bool value);
     bool AutoStart() const;

@@ -88,7 +88,8 @@ bool IsValidHideRule(const HideRule& rule) {
     if (rule.Program.empty() && rule.Title.empty()) return false;
     if (rule.Program.size() > kMaxRuleProgram || rule.Title.size() > kMaxRuleTitle) return false;
     // A stored text ends at its first null.
-    if (rule.Program.find(u'\0') != Text::npos || rule.Title.find(u'\0') != Text::npos) return false;
+    if (rule.Program.find(u'\0') != Text::npos || rule.Title.find(u'\0') != Text::npos)
+        return false;
     return rule.Action == kRuleHide || rule.Action == kRuleHideToTray;
 }
 
@@ -102,7 +103,8 @@ StoredHideRules LoadHideRules() {
     std::vector<Text> names = rules->SubKeyNames();
     // A handful of names: an insertion sort is all it takes.
     for (std::size_t i = 1; i < names.size(); ++i)
-        for (std::size_t j = i; j > 0 && KeyOrder(names[j], names[j - 1]); --j) names[j].swap(names[j - 1]);
+        for (std::size_t j = i; j > 0 && KeyOrder(names[j], names[j - 1]); --j)
+            names[j].swap(names[j - 1]);
     for (const Text& name : names) {
         auto key = Sys().registry->OpenCurrentUser(RulePath(name), /*create=*/false);
         StoredHideRule stored{name, {}};
@@ -126,7 +128,8 @@ Text AddHideRule(const HideRule& rule) {
     const std::vector<Text> names = rules->SubKeyNames();
     std::uint32_t n = 1;
     auto taken = [&names](std::uint32_t n) {
-        return std::any_of(names.begin(), names.end(), [n](const Text& t) { return NumberOf(t) == n; }) ||
+        return std::any_of(names.begin(), names.end(),
+                           [n](const Text& t) { return NumberOf(t) == n; }) ||
                Sys().registry->KeyExists(RulePath(Decimal(n)));
     };
     while (taken(n)) ++n;
@@ -142,12 +145,14 @@ void WriteHideRule(const Text& key, const HideRule& rule) {
     SetOrFail(*k, ValueRuleTitle, StringValue(rule.Title));
     const std::uint32_t a = rule.Action;
     SetOrFail(*k, ValueRuleAction,
-              RegValue{kREG_DWORD, {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(a >> 8),
-                                    static_cast<std::uint8_t>(a >> 16), static_cast<std::uint8_t>(a >> 24)}});
+              RegValue{kREG_DWORD,
+                       {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(a >> 8),
+                        static_cast<std::uint8_t>(a >> 16), static_cast<std::uint8_t>(a >> 24)}});
 }
 
 void DeleteHideRule(const Text& key) {
-    if (auto rules = Sys().registry->OpenCurrentUser(RulesPath(), /*create=*/false)) rules->DeleteSubKey(key);
+    if (auto rules = Sys().registry->OpenCurrentUser(RulesPath(), /*create=*/false))
+        rules->DeleteSubKey(key);
 }
 
 Text RulesSkippedText(const std::vector<Text>& skipped) {

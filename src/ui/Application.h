@@ -24,7 +24,7 @@ inline constexpr int kIDNO = 7;
 inline constexpr char16_t MsgCreateWindowFailed[] = u"Failed to create window '%s'";
 
 class ApplicationPeer {
-public:
+  public:
     virtual ~ApplicationPeer() = default;
     virtual void PostQuit() = 0;
     // Shows the main form if asked, then dispatches messages until the quit message.
@@ -37,7 +37,7 @@ public:
 };
 
 class TApplication {
-public:
+  public:
     bool MainFormOnTaskBar = false;
     bool ShowMainForm = true;
     // The program file's name without its folder, cut at its first full stop, every
@@ -66,7 +66,7 @@ public:
     // caught, e is then that exception, or none).
     static Text FatalErrorText(std::exception_ptr e);
 
-private:
+  private:
     bool terminated_ = false;
 };
 

@@ -12,8 +12,8 @@ namespace oxm::ui {
 Text ParamStr(const Text& commandLine, int n);
 
 struct Param {
-    Text text;               // as ParamStr gives it
-    std::size_t start = 0;   // where it begins in the command line, quotes included
+    Text text;              // as ParamStr gives it
+    std::size_t start = 0;  // where it begins in the command line, quotes included
 };
 // Every argument, program included, split as ParamStr splits them.
 std::vector<Param> SplitParams(const Text& commandLine);

@@ -67,7 +67,9 @@ void THotKey::SetHotKey(std::uint16_t code) {
 
 std::uint16_t THotKey::RawValue() const { return ShortCutToHotKeyRaw(code_); }
 
-TMenuItem* TMenuItem::Add(std::unique_ptr<TMenuItem> item) { return Insert(Count(), std::move(item)); }
+TMenuItem* TMenuItem::Add(std::unique_ptr<TMenuItem> item) {
+    return Insert(Count(), std::move(item));
+}
 
 TMenuItem* TMenuItem::Insert(int index, std::unique_ptr<TMenuItem> item) {
     index = std::clamp(index, 0, Count());

@@ -40,7 +40,7 @@ enum class TDragMode { Manual, Automatic };
 enum class TCursor { Default, HandPoint, Drag, NoDrop };
 
 class ControlPeer {
-public:
+  public:
     virtual ~ControlPeer() = default;
     virtual void Sync(TControl& control, Prop what) = 0;
     // The hotkey control's HKM_GETHOTKEY answer.
@@ -48,7 +48,7 @@ public:
 };
 
 class TComponent {
-public:
+  public:
     explicit TComponent(std::string name) : Name(std::move(name)) {}
     // Out of line: a form declares dozens of components by name.
     explicit TComponent(const char* name);
@@ -63,7 +63,7 @@ public:
 };
 
 class TControl : public TComponent {
-public:
+  public:
     using TComponent::TComponent;
     ~TControl() override;
     TControl* AsControl() override { return this; }
@@ -90,12 +90,12 @@ public:
     // form's to say.
     TDragMode DragMode = TDragMode::Manual;
 
-protected:
+  protected:
     void Notify(Prop p) {
         if (Peer) Peer->Sync(*this, p);
     }
 
-private:
+  private:
     Text caption_;
     bool enabled_ = true;
     bool visible_ = true;
@@ -103,7 +103,7 @@ private:
 };
 
 class TPanel : public TControl {
-public:
+  public:
     using TControl::TControl;
     explicit TPanel(const char* name);
     static constexpr const char* kClassName = "TPanel";
@@ -111,14 +111,14 @@ public:
 };
 
 class TGroupBox : public TControl {
-public:
+  public:
     using TControl::TControl;
     static constexpr const char* kClassName = "TGroupBox";
     const char* ClassName() const override { return kClassName; }
 };
 
 class TButton : public TControl {
-public:
+  public:
     using TControl::TControl;
     explicit TButton(const char* name);
     static constexpr const char* kClassName = "TButton";
@@ -146,7 +146,7 @@ struct TFont {
 // A text drawn on its parent; it has no window of its own, so the form that draws it also
 // follows the pointer over it.
 class TLabel : public TControl {
-public:
+  public:
     using TControl::TControl;
     explicit TLabel(const char* name);
     static constexpr const char* kClassName = "TLabel";
@@ -163,7 +163,7 @@ public:
 
 // A picture drawn on its parent, like a label.
 class TImage : public TControl {
-public:
+  public:
     using TControl::TControl;
     explicit TImage(const char* name);
     static constexpr const char* kClassName = "TImage";
@@ -179,14 +179,14 @@ public:
 class TTimer;
 
 class TimerPeer {
-public:
+  public:
     virtual ~TimerPeer() = default;
     virtual void Sync(TTimer& timer) = 0;
 };
 
 // Ticks every Interval milliseconds while enabled; the peer runs the real timer.
 class TTimer : public TComponent {
-public:
+  public:
     using TComponent::TComponent;
     explicit TTimer(const char* name);
     static constexpr const char* kClassName = "TTimer";
@@ -203,13 +203,13 @@ public:
     std::function<void()> OnTimer;
     TimerPeer* Peer = nullptr;
 
-private:
+  private:
     int interval_ = 1000;
     bool enabled_ = true;
 };
 
 class TCheckBox : public TControl {
-public:
+  public:
     using TControl::TControl;
     static constexpr const char* kClassName = "TCheckBox";
     const char* ClassName() const override { return kClassName; }
@@ -220,12 +220,12 @@ public:
     // A caption longer than the box's width goes on over more lines.
     bool WordWrap = false;
 
-private:
+  private:
     bool checked_ = false;
 };
 
 class THotKey : public TControl {
-public:
+  public:
     using TControl::TControl;
     static constexpr const char* kClassName = "THotKey";
     const char* ClassName() const override { return kClassName; }
@@ -238,12 +238,12 @@ public:
     }
     std::function<void()> OnChange;
 
-private:
+  private:
     std::uint16_t code_ = 0;
 };
 
 class TStatusBar : public TControl {
-public:
+  public:
     using TControl::TControl;
     static constexpr const char* kClassName = "TStatusBar";
     const char* ClassName() const override { return kClassName; }
@@ -252,7 +252,7 @@ public:
 };
 
 class TPageControl : public TControl {
-public:
+  public:
     using TControl::TControl;
     static constexpr const char* kClassName = "TPageControl";
     const char* ClassName() const override { return kClassName; }
@@ -263,7 +263,7 @@ public:
 // A list in report view: one row of texts per item under captioned columns, and one selected
 // row. The user's selection comes back through SelectFromPeer.
 class TListView : public TControl {
-public:
+  public:
     using TControl::TControl;
     static constexpr const char* kClassName = "TListView";
     const char* ClassName() const override { return kClassName; }
@@ -292,15 +292,16 @@ public:
     // Delete pressed on the list.
     std::function<void()> OnDeleteKey;
 
-private:
+  private:
     std::vector<std::vector<Text>> rows_;
     int selected_ = -1;
 };
 
 // A menu item; items own their sub-items.
 class TMenuItem : public TComponent {
-public:
-    explicit TMenuItem(std::string name = {}, Text caption = {}) : TComponent(std::move(name)), Caption(std::move(caption)) {}
+  public:
+    explicit TMenuItem(std::string name = {}, Text caption = {})
+        : TComponent(std::move(name)), Caption(std::move(caption)) {}
     static constexpr const char* kClassName = "TMenuItem";
     const char* ClassName() const override { return kClassName; }
     Text Caption;
@@ -327,7 +328,7 @@ public:
         if (OnClick) OnClick(*this);
     }
 
-private:
+  private:
     std::vector<std::unique_ptr<TMenuItem>> items_;
 };
 
@@ -339,7 +340,7 @@ TMenuItem* FindCommand(TMenuItem& root, std::uint32_t command);
 class TImageList;
 
 class ImageListPeer {
-public:
+  public:
     virtual ~ImageListPeer() = default;
     virtual void Clear() = 0;
     // Index of the new image, or -1 when the icon is refused.
@@ -347,7 +348,7 @@ public:
 };
 
 class TImageList : public TComponent {
-public:
+  public:
     using TComponent::TComponent;
     static constexpr const char* kClassName = "TImageList";
     const char* ClassName() const override { return kClassName; }
@@ -358,14 +359,14 @@ public:
     IconHandle Icon(int i) const { return icons_.at(static_cast<std::size_t>(i)); }
     ImageListPeer* Peer = nullptr;
 
-private:
+  private:
     std::vector<IconHandle> icons_;
 };
 
 class TPopupMenu;
 
 class MenuPeer {
-public:
+  public:
     virtual ~MenuPeer() = default;
     // Shows the menu at the screen point and tracks it; answers the position of the chosen item
     // in depth-first order, or -1 when dismissed.
@@ -373,7 +374,7 @@ public:
 };
 
 class TPopupMenu : public TComponent {
-public:
+  public:
     using TComponent::TComponent;
     static constexpr const char* kClassName = "TPopupMenu";
     const char* ClassName() const override { return kClassName; }
@@ -388,17 +389,19 @@ public:
     // While the menu is on screen (from its OnPopup to its chosen item's OnClick).
     bool Tracking() const { return depth_ > 0; }
     // Whether the item shows an image, or may once it is drawn.
-    static bool HasImage(const TMenuItem& item) { return item.ImageIndex >= 0 || item.OnGetImage != nullptr; }
+    static bool HasImage(const TMenuItem& item) {
+        return item.ImageIndex >= 0 || item.OnGetImage != nullptr;
+    }
     // The item's image in Images, -1 for none; a deferred image is looked up and added now.
     int ImageOf(TMenuItem& item);
 
-private:
+  private:
     unsigned generation_ = 0;
     int depth_ = 0;
 };
 
 class TrayIconPeer {
-public:
+  public:
     virtual ~TrayIconPeer() = default;
     virtual void SetShown(bool shown) = 0;
     virtual void BringApplicationForward() = 0;
@@ -407,7 +410,7 @@ public:
 };
 
 class TTrayIcon : public TComponent {
-public:
+  public:
     using TComponent::TComponent;
     static constexpr const char* kClassName = "TTrayIcon";
     const char* ClassName() const override { return kClassName; }
@@ -428,7 +431,7 @@ public:
     }
     TrayIconPeer* Peer = nullptr;
 
-private:
+  private:
     bool visible_ = false;
 };
 

@@ -47,11 +47,11 @@ void __verbose_terminate_handler() {
 // "%zu"s included. The std::bad_* errors are thrown as the library throws them.
 namespace {
 class RuntimeLimit : public std::exception {
-public:
+  public:
     explicit RuntimeLimit(const char* what) : what_(what) {}
     const char* what() const noexcept override { return what_; }
 
-private:
+  private:
     const char* what_;
 };
 }  // namespace

@@ -29,7 +29,7 @@ struct WindowSpec {
 enum class Side { Fake, Wine };
 
 class ContractEnv {
-public:
+  public:
     virtual ~ContractEnv() = default;
     virtual Side side() const = 0;
     // Every service the cases use; the window system, registry, notification icons, hotkeys,

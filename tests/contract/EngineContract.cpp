@@ -15,7 +15,7 @@ namespace oxm::contract {
 namespace {
 
 class EngineContract : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         env = MakeContractEnv();
         SetPlatform(env->platform());
@@ -73,8 +73,9 @@ TEST_F(EngineContract, OwnedWindowsGoWithTheirOwnerAndComeBackInOrderActiveOneOn
         spec.title = u"Group dialog's dialog";
         const WinHandle sub = env->CreateTopLevel(spec);
         const std::vector<WinHandle> group = {owner, dialog, palette, sub};
-        const WinHandle active = std::string(activeName) == "palette" ? palette
-                                 : std::string(activeName) == "dialog" ? dialog : owner;
+        const WinHandle active = std::string(activeName) == "palette"  ? palette
+                                 : std::string(activeName) == "dialog" ? dialog
+                                                                       : owner;
         env->MakeForeground(active);
         auto groupOrder = [&] {
             std::vector<WinHandle> order;
@@ -101,14 +102,18 @@ TEST_F(EngineContract, OwnedWindowsGoWithTheirOwnerAndComeBackInOrderActiveOneOn
         auto others = [&](const std::vector<WinHandle>& order) {
             std::vector<WinHandle> rest;
             for (WinHandle w : order)
-                if (w != active && std::find(itsOwn.begin(), itsOwn.end(), w) == itsOwn.end()) rest.push_back(w);
+                if (w != active && std::find(itsOwn.begin(), itsOwn.end(), w) == itsOwn.end())
+                    rest.push_back(w);
             return rest;
         };
         const std::vector<WinHandle> after = groupOrder();
         EXPECT_EQ(others(after), others(before));
-        const auto at = [&](WinHandle w) { return std::find(after.begin(), after.end(), w) - after.begin(); };
+        const auto at = [&](WinHandle w) {
+            return std::find(after.begin(), after.end(), w) - after.begin();
+        };
         for (WinHandle w : others(after)) EXPECT_LT(at(active), at(w)) << w;
-        EXPECT_TRUE(WaitFor(*env, [&] { return env->platform().foreground->GetForegroundWindow() == active; }));
+        EXPECT_TRUE(WaitFor(
+            *env, [&] { return env->platform().foreground->GetForegroundWindow() == active; }));
         EXPECT_EQ(in.GetLastActivePopup(owner), active);
         for (WinHandle w : {sub, palette, dialog, owner}) env->Destroy(w);
     }

@@ -12,7 +12,7 @@ namespace oxm::contract {
 namespace {
 
 class ServicesContract : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<ContractEnv> env = MakeContractEnv();
     Platform& sys = env->platform();
 
@@ -166,7 +166,8 @@ TEST_F(ServicesContract, ASecondKeyUnderTheSameIdKeepsOrReplacesTheFirst) {
     ASSERT_TRUE(hotkeys.RegisterHotKey(w, 5, mods, kVkF21));
     ASSERT_TRUE(hotkeys.RegisterHotKey(w, 5, mods, kVkF22));
     const bool firstStillTaken = !hotkeys.RegisterHotKey(w, 6, mods, kVkF21);
-    EXPECT_EQ(firstStillTaken, env->side() == Side::Fake) << "Windows (the fake) keeps both, Wine replaces";
+    EXPECT_EQ(firstStillTaken, env->side() == Side::Fake)
+        << "Windows (the fake) keeps both, Wine replaces";
     EXPECT_FALSE(hotkeys.RegisterHotKey(w, 7, mods, kVkF22)) << "the second is taken on both";
     while (hotkeys.UnregisterHotKey(w, 5)) {
     }
@@ -205,7 +206,8 @@ TEST_F(ServicesContract, AnInstanceRunsWhileItsProcessAndStartTimeMatch) {
     IWindowTags& tags = *sys.windowTags;
     const InstanceId self = tags.Self();
     EXPECT_TRUE(tags.IsRunning(self));
-    EXPECT_FALSE(tags.IsRunning({self.processId, self.startTime + 1})) << "its id went to another program";
+    EXPECT_FALSE(tags.IsRunning({self.processId, self.startTime + 1}))
+        << "its id went to another program";
     EXPECT_FALSE(tags.IsRunning({0x7FFFFFF0u, self.startTime})) << "no such process";
 }
 
@@ -237,7 +239,8 @@ TEST_F(ServicesContract, WindowEventsReportTopLevelWindows) {
     env->Destroy(top);
     const WinHandle marker = env->CreateTopLevel(s);
     ASSERT_TRUE(WaitFor(*env, [&] { return RecordingSink::Has(sink.created, marker); }));
-    EXPECT_FALSE(RecordingSink::Has(sink.created, child)) << "a child window is no new window to hide";
+    EXPECT_FALSE(RecordingSink::Has(sink.created, child))
+        << "a child window is no new window to hide";
     // Windows (and the fake) report the showing and the destruction too; Wine 8 reports only
     // the creation, even of this process's windows. The rules take the showing when it comes
     // and look again a few times when it does not.

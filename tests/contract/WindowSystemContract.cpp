@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kNoWaitBound = std::chrono::seconds(2);
 
 class WindowSystemContract : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<ContractEnv> env = MakeContractEnv();
     Platform& sys = env->platform();
     IWindowInspector& inspect = *sys.inspector;
@@ -74,18 +74,20 @@ TEST_F(WindowSystemContract, ReadsOwnerVisibilityTitleAndClass) {
     longTitle[253] = u'y';
     Text international = u"\u03A9mega \u2014 \u6771\u4EAC \U0001F600";
     Case cases[] = {
-        {"owned dialog", [&] { dialog.owner = app; return dialog; }(), true, true, u"Dialog",
-         u"OxmContractDialog"},
+        {"owned dialog",
+         [&] {
+             dialog.owner = app;
+             return dialog;
+         }(),
+         true, true, u"Dialog", u"OxmContractDialog"},
         {"untitled", untitled, false, true, u"", u"OxmContractWindow"},
         {"desktop title", progman, false, true, u"Program Manager", u"OxmContractWindow"},
         {"own class", trayLike, false, true, u"Anything", u"OxmContractTrayLike"},
         {"hidden", hidden, false, false, u"Hidden", u"OxmContractWindow"},
-        {"minimised counts as visible", minimised, false, true, u"Minimised",
-         u"OxmContractWindow"},
+        {"minimised counts as visible", minimised, false, true, u"Minimised", u"OxmContractWindow"},
         {"long title cut at 254", Titled(longTitle), false, true, longTitle.substr(0, 254),
          u"OxmContractWindow"},
-        {"UTF-16 title", Titled(international), false, true, international,
-         u"OxmContractWindow"},
+        {"UTF-16 title", Titled(international), false, true, international, u"OxmContractWindow"},
     };
     // The simulated desktop has no class of its own: compare the class only where it was named.
     bool ordinaryClassIsReal = inspect.ClassNameOf(app) == u"OxmContractWindow";
@@ -161,8 +163,8 @@ TEST_F(WindowSystemContract, OwnedWindowsTheirRootOwnerAndTheOneActiveLast) {
     WinHandle hidden = Create(spec);
     WinHandle stranger = Create(Titled(u"Stranger"));
 
-    const std::pair<WinHandle, WinHandle> roots[] = {{app, app}, {dialog, app}, {sub, app}, {hidden, app},
-                                                      {stranger, stranger}};
+    const std::pair<WinHandle, WinHandle> roots[] = {
+        {app, app}, {dialog, app}, {sub, app}, {hidden, app}, {stranger, stranger}};
     for (const auto& [w, root] : roots) EXPECT_EQ(inspect.GetRootOwner(w), root) << w;
 
     std::vector<WinHandle> inZOrder;
@@ -273,9 +275,9 @@ TEST_F(WindowSystemContract, PlacementReportsStateAndNormalRectangle) {
         std::uint32_t show;
         bool visible;
     };
-    for (Case c : {Case{SW_SHOWNORMAL_, true}, Case{SW_SHOWMINIMIZED_, true},
-                   Case{SW_SHOWMAXIMIZED_, true}, Case{SW_SHOWNORMAL_, false},
-                   Case{SW_SHOWMAXIMIZED_, false}}) {
+    for (Case c :
+         {Case{SW_SHOWNORMAL_, true}, Case{SW_SHOWMINIMIZED_, true}, Case{SW_SHOWMAXIMIZED_, true},
+          Case{SW_SHOWNORMAL_, false}, Case{SW_SHOWMAXIMIZED_, false}}) {
         SCOPED_TRACE(testing::Message() << "show " << c.show << " visible " << c.visible);
         WindowSpec s = Titled(u"Placed");
         s.show = c.show;

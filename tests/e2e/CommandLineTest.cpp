@@ -47,7 +47,8 @@ CommandResult RunOxmere(const std::wstring& args, DWORD timeoutMs = 60000) {
     PROCESS_INFORMATION pi{};
     std::wstring cmd = L"\"" + OxmerePath() + L"\" " + args;
     CommandResult r;
-    if (CreateProcessW(OxmerePath().c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+    if (CreateProcessW(OxmerePath().c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       nullptr, &si, &pi)) {
         CloseHandle(pi.hThread);
         r.code = WaitExit(pi.hProcess, timeoutMs);
         if (!r.code) TerminateProcess(pi.hProcess, 99);
@@ -76,8 +77,9 @@ std::string Hex8(HWND w) {
 
 // The record a command process sends, laid out by hand as the format is written down: version,
 // verb, flags, reply window, process id, program length, title length, then the texts.
-std::vector<std::uint8_t> Record(std::uint32_t version, std::uint32_t verb, std::uint32_t flags, std::uint32_t reply,
-                                 std::uint32_t pid, const std::wstring& program, const std::wstring& title) {
+std::vector<std::uint8_t> Record(std::uint32_t version, std::uint32_t verb, std::uint32_t flags,
+                                 std::uint32_t reply, std::uint32_t pid,
+                                 const std::wstring& program, const std::wstring& title) {
     std::vector<std::uint8_t> b;
     auto put = [&b](std::uint32_t v) {
         for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -100,25 +102,29 @@ std::vector<std::uint8_t> Record(std::uint32_t version, std::uint32_t verb, std:
 constexpr ULONG_PTR kCommandTag = 0x434D584F;  // "OXMC"
 constexpr std::uint32_t kVerbHide = 1, kVerbList = 6, kVerbPing = 9;
 
-std::optional<DWORD_PTR> SendRecord(HWND to, ULONG_PTR tag, const void* data, DWORD size, HWND from = nullptr) {
+std::optional<DWORD_PTR> SendRecord(HWND to, ULONG_PTR tag, const void* data, DWORD size,
+                                    HWND from = nullptr) {
     COPYDATASTRUCT cds{tag, size, const_cast<void*>(data)};
     DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutW(to, WM_COPYDATA, reinterpret_cast<WPARAM>(from), reinterpret_cast<LPARAM>(&cds),
-                             SMTO_ABORTIFHUNG, kLongWaitMs, &answer))
+    if (!SendMessageTimeoutW(to, WM_COPYDATA, reinterpret_cast<WPARAM>(from),
+                             reinterpret_cast<LPARAM>(&cds), SMTO_ABORTIFHUNG, kLongWaitMs,
+                             &answer))
         return std::nullopt;
     return answer;
 }
 
 class CommandLine : public E2E {
-protected:
+  protected:
     HWND StartNotepad() {
         notepad_ = Launch(L"C:\\windows\\notepad.exe", L"");
         if (!notepad_.process) return nullptr;
         HWND window = nullptr;
-        WaitFor([&] {
-            window = FirstTopWindow(notepad_.pid, L"Notepad");
-            return window && IsWindowVisible(window);
-        }, kStartWaitMs);
+        WaitFor(
+            [&] {
+                window = FirstTopWindow(notepad_.pid, L"Notepad");
+                return window && IsWindowVisible(window);
+            },
+            kStartWaitMs);
         return window;
     }
     void TearDown() override {
@@ -144,7 +150,8 @@ protected:
                reinterpret_cast<DWORD_PTR>(GetPropW(w, L"Oxmere.HiddenBy.Process")) == app.Pid();
     }
     std::string Line(char state, HWND w) {
-        return std::string(1, state) + "\t" + Hex8(w) + "\tnotepad.exe\t" + Narrow(WindowText(w)) + "\r\n";
+        return std::string(1, state) + "\t" + Hex8(w) + "\tnotepad.exe\t" + Narrow(WindowText(w)) +
+               "\r\n";
     }
     Launched notepad_;
 };
@@ -172,10 +179,12 @@ TEST_F(CommandLine, HideListShowTrayAndExitFromOutside) {
 
     r = RunOxmere(L"/tray \"/program:C:\\Some Folder\\NOTEPAD.EXE\"");
     EXPECT_EQ(r.code, 0u) << r.err;
-    EXPECT_TRUE(WaitFor([&] { return HiddenByOxmere(notepad) && NotifyIconExists(app.Main(), id); }));
+    EXPECT_TRUE(
+        WaitFor([&] { return HiddenByOxmere(notepad) && NotifyIconExists(app.Main(), id); }));
     r = RunOxmere(L"/show /program:notepad.exe /title:Notepad");
     EXPECT_EQ(r.code, 0u) << r.err;
-    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(notepad) && !NotifyIconExists(app.Main(), id); }));
+    EXPECT_TRUE(
+        WaitFor([&] { return IsWindowVisible(notepad) && !NotifyIconExists(app.Main(), id); }));
 
     r = RunOxmere(L"/hide /program:nothing-like-it.exe");
     EXPECT_EQ(r.code, 1u);
@@ -213,7 +222,8 @@ TEST_F(CommandLine, RunTrayWithNoInstanceStartsOxmereAndNotepadHiddenToItsIcon) 
 TEST_F(CommandLine, WithoutAnInstanceBadLinesHelpAndExitStartNone) {
     CommandResult r = RunOxmere(L"/hide");
     EXPECT_EQ(r.code, 2u);
-    EXPECT_NE(r.err.find("/hide needs /program:NAME, /title:TEXT or both."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("/hide needs /program:NAME, /title:TEXT or both."), std::string::npos)
+        << r.err;
     r = RunOxmere(L"/?");
     EXPECT_EQ(r.code, 0u);
     EXPECT_EQ(r.out.rfind("Usage: Oxmere.exe", 0), 0u) << r.out;
@@ -237,7 +247,8 @@ TEST_F(CommandLine, GarbageRecordsLeaveOxmereAnsweringAndUnchanged) {
 
     // The well-formed record, laid out by hand, is taken: the format is what is written down.
     const auto ping = Record(1, kVerbPing, 0, 0, 0, L"", L"");
-    EXPECT_EQ(SendRecord(app.Main(), kCommandTag, ping.data(), static_cast<DWORD>(ping.size())), 0x4F580000u);
+    EXPECT_EQ(SendRecord(app.Main(), kCommandTag, ping.data(), static_cast<DWORD>(ping.size())),
+              0x4F580000u);
 
     const auto hide = Record(1, kVerbHide, 0, 0, 0, L"notepad.exe", L"");
     std::vector<std::vector<std::uint8_t>> garbage = {
@@ -257,17 +268,21 @@ TEST_F(CommandLine, GarbageRecordsLeaveOxmereAnsweringAndUnchanged) {
         }(),
         Record(1, kVerbHide, 0, 0, 0, std::wstring(5000, L'a'), L""),
         // /list answered to a window that is not a command process's.
-        Record(1, kVerbList, 0, static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(stranger.Hwnd())), 0, L"", L""),
+        Record(1, kVerbList, 0,
+               static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(stranger.Hwnd())), 0, L"",
+               L""),
     };
     std::uint32_t seed = 12345;
     for (int i = 0; i < 40; ++i) {
         std::vector<std::uint8_t> noise(static_cast<std::size_t>(i * 7 % 97));
-        for (auto& byte : noise) byte = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+        for (auto& byte : noise)
+            byte = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
         if (noise.size() >= 8) noise[0] = 1, noise[1] = noise[2] = noise[3] = 0;
         garbage.push_back(noise);
     }
     for (const auto& g : garbage) {
-        const std::optional<DWORD_PTR> answer = SendRecord(app.Main(), kCommandTag, g.data(), static_cast<DWORD>(g.size()));
+        const std::optional<DWORD_PTR> answer =
+            SendRecord(app.Main(), kCommandTag, g.data(), static_cast<DWORD>(g.size()));
         EXPECT_EQ(answer, 0u) << "record of " << g.size() << " bytes";
     }
     // The right bytes under another tag, and nothing at all.

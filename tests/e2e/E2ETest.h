@@ -8,7 +8,7 @@ namespace e2e {
 
 // Every test starts from a session with no Oxmere running and no settings stored.
 class E2E : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         KillStrayOxmere();
         CleanRegistry();
@@ -20,7 +20,8 @@ protected:
 
     // Starts Oxmere and fails the test when its main window does not come up.
     void StartOxmere(const std::wstring& args = L"", Oxmere::Until until = Oxmere::Until::Shown) {
-        ASSERT_TRUE(app.Start(args, until)) << "Oxmere did not start with args '" << std::string(args.begin(), args.end()) << "'";
+        ASSERT_TRUE(app.Start(args, until))
+            << "Oxmere did not start with args '" << std::string(args.begin(), args.end()) << "'";
     }
 
     Oxmere app;

@@ -16,8 +16,9 @@ namespace {
 std::vector<std::wstring> CommonControlsLoaded(HANDLE process) {
     std::vector<HMODULE> modules(512);
     DWORD needed = 0;
-    if (!EnumProcessModulesEx(process, modules.data(), static_cast<DWORD>(modules.size() * sizeof(HMODULE)),
-                              &needed, LIST_MODULES_ALL))
+    if (!EnumProcessModulesEx(process, modules.data(),
+                              static_cast<DWORD>(modules.size() * sizeof(HMODULE)), &needed,
+                              LIST_MODULES_ALL))
         return {L"(modules unreadable)"};
     modules.resize(std::min<size_t>(modules.size(), needed / sizeof(HMODULE)));
     std::vector<std::wstring> found;
@@ -25,8 +26,10 @@ std::vector<std::wstring> CommonControlsLoaded(HANDLE process) {
         wchar_t path[MAX_PATH] = {};
         if (!GetModuleFileNameExW(process, m, path, MAX_PATH)) continue;
         std::wstring p = path;
-        std::transform(p.begin(), p.end(), p.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
-        if (p.size() >= 13 && p.compare(p.size() - 13, 13, L"\\comctl32.dll") == 0) found.push_back(p);
+        std::transform(p.begin(), p.end(), p.begin(),
+                       [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+        if (p.size() >= 13 && p.compare(p.size() - 13, 13, L"\\comctl32.dll") == 0)
+            found.push_back(p);
     }
     return found;
 }
@@ -35,7 +38,8 @@ std::vector<std::wstring> CommonControlsLoaded(HANDLE process) {
 // information says 5.x under Wine).
 bool IsVersionSix(const std::wstring& path) {
     return path.find(L"\\winsxs\\") != std::wstring::npos &&
-           path.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6.") != std::wstring::npos;
+           path.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6.") !=
+               std::wstring::npos;
 }
 
 std::string Narrow(const std::vector<std::wstring>& paths) {
@@ -47,7 +51,8 @@ std::string Narrow(const std::vector<std::wstring>& paths) {
 TEST_F(E2E, CommonControlsLoadOnlyWhenShownAndInVersionSix) {
     StartOxmere(L"/startMin", Oxmere::Until::TrayIcon);
     // Idle and never opened: nothing of the common controls.
-    EXPECT_TRUE(CommonControlsLoaded(app.Process()).empty()) << Narrow(CommonControlsLoaded(app.Process()));
+    EXPECT_TRUE(CommonControlsLoaded(app.Process()).empty())
+        << Narrow(CommonControlsLoaded(app.Process()));
 
     // The tray menu draws its window icons through an image list.
     ASSERT_NE(OpenMenuByPostedHotkey(app), nullptr);

@@ -33,7 +33,8 @@ void PrintTo(const RegValue& v, std::ostream* os) {
 
 std::optional<RegValue> ReadValue(const wchar_t* key, const wchar_t* name) {
     HKEY k;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return std::nullopt;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &k) != ERROR_SUCCESS)
+        return std::nullopt;
     RegValue v;
     DWORD size = 0;
     LONG rc = RegQueryValueExW(k, name, nullptr, &v.type, nullptr, &size);
@@ -54,7 +55,8 @@ RegSnapshot SnapshotSettings() {
         for (DWORD i = 0;; ++i) {
             wchar_t name[256];
             DWORD len = 256;
-            if (RegEnumValueW(k, i, name, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            if (RegEnumValueW(k, i, name, &len, nullptr, nullptr, nullptr, nullptr) !=
+                ERROR_SUCCESS)
                 break;
             if (auto v = ReadValue(kSettingsKey, name)) snap[name] = *v;
         }
@@ -75,7 +77,8 @@ std::optional<DWORD> ReadDword(const wchar_t* name) {
 std::optional<std::wstring> ReadString(const wchar_t* key, const wchar_t* name) {
     auto v = ReadValue(key, name);
     if (!v || v->type != REG_SZ) return std::nullopt;
-    std::wstring s(reinterpret_cast<const wchar_t*>(v->data.data()), v->data.size() / sizeof(wchar_t));
+    std::wstring s(reinterpret_cast<const wchar_t*>(v->data.data()),
+                   v->data.size() / sizeof(wchar_t));
     // Compare texts, not the stored terminator.
     if (const auto nul = s.find(L'\0'); nul != std::wstring::npos) s.resize(nul);
     return s;
@@ -83,8 +86,8 @@ std::optional<std::wstring> ReadString(const wchar_t* key, const wchar_t* name) 
 
 void WriteValue(const wchar_t* key, const wchar_t* name, DWORD type, const void* data, DWORD size) {
     HKEY k;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr) !=
-        ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                        nullptr) != ERROR_SUCCESS)
         return;
     RegSetValueExW(k, name, 0, type, static_cast<const BYTE*>(data), size);
     RegCloseKey(k);
@@ -258,7 +261,8 @@ HWND FindMessageBox(DWORD pid, const std::wstring& caption) {
     return nullptr;
 }
 
-std::optional<std::wstring> TakeMessageBox(DWORD pid, const std::wstring& caption, int* seen, int answer) {
+std::optional<std::wstring> TakeMessageBox(DWORD pid, const std::wstring& caption, int* seen,
+                                           int answer) {
     HWND box = nullptr;
     WaitFor([&] { return (box = FindMessageBox(pid, caption)) != nullptr; }, kStartWaitMs);
     if (!box) return std::nullopt;
@@ -288,7 +292,8 @@ HWND FindPopupMenu(DWORD pid) {
 
 std::optional<std::vector<std::wstring>> ReadMenuItems(HWND popup) {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(popup, MN_GETHMENU, 0, 0, SMTO_NORMAL, kLongWaitMs, &result) || !result)
+    if (!SendMessageTimeoutW(popup, MN_GETHMENU, 0, 0, SMTO_NORMAL, kLongWaitMs, &result) ||
+        !result)
         return std::nullopt;
     HMENU menu = reinterpret_cast<HMENU>(result);
     const int count = GetMenuItemCount(menu);
@@ -344,7 +349,8 @@ bool SaveScreenshot(const std::wstring& path) {
         bi.bmiHeader.biSizeImage = imageSize;
         FILE* f = ok ? _wfopen(path.c_str(), L"wb") : nullptr;
         if (f) {
-            ok = fwrite(&fh, sizeof(fh), 1, f) == 1 && fwrite(&bi.bmiHeader, sizeof(bi.bmiHeader), 1, f) == 1 &&
+            ok = fwrite(&fh, sizeof(fh), 1, f) == 1 &&
+                 fwrite(&bi.bmiHeader, sizeof(bi.bmiHeader), 1, f) == 1 &&
                  fwrite(bits, imageSize, 1, f) == 1;
             fclose(f);
         } else {
@@ -386,7 +392,8 @@ Launched Launch(const std::wstring& exe, const std::wstring& args) {
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
     Launched l;
-    if (CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    if (CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                       &pi)) {
         CloseHandle(pi.hThread);
         l.process = pi.hProcess;
         l.pid = pi.dwProcessId;
@@ -407,15 +414,22 @@ Oxmere::~Oxmere() { Kill(); }
 bool Oxmere::Start(const std::wstring& args, Until until) {
     proc_ = Launch(exe_, args);
     if (!proc_.process) return false;
-    if (!WaitFor([&] { return (main_ = FirstTopWindow(proc_.pid, L"TFrmOxmereMain")) != nullptr || !Running(); },
-                 kStartWaitMs))
+    if (!WaitFor(
+            [&] {
+                return (main_ = FirstTopWindow(proc_.pid, L"TFrmOxmereMain")) != nullptr ||
+                       !Running();
+            },
+            kStartWaitMs))
         return false;
     if (!main_) return false;
     switch (until) {
-        case Until::MainWindow: return true;
-        case Until::Shown: return WaitFor([&] { return IsWindowVisible(main_) != FALSE; }, kStartWaitMs);
+        case Until::MainWindow:
+            return true;
+        case Until::Shown:
+            return WaitFor([&] { return IsWindowVisible(main_) != FALSE; }, kStartWaitMs);
         case Until::TrayIcon:
-            return WaitFor([&] { return NotifyIconExists(AppWindow(), kTrayIconId); }, kStartWaitMs);
+            return WaitFor([&] { return NotifyIconExists(AppWindow(), kTrayIconId); },
+                           kStartWaitMs);
     }
     return false;
 }
@@ -450,7 +464,8 @@ void Oxmere::Kill() {
 
 std::optional<DWORD_PTR> AskToEndSession(HWND main) {
     DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, kLongWaitMs, &answer))
+    if (!SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                             kLongWaitMs, &answer))
         return std::nullopt;
     return answer;
 }

@@ -18,7 +18,7 @@
 
 namespace e2e {
 
-using oxm::kCmdExit;  // File > Exit in the main window's menu
+using oxm::kCmdExit;                        // File > Exit in the main window's menu
 constexpr UINT kTrayCallback = WM_APP + 1;  // the program's own tray icon, id 1
 constexpr UINT kTrayIconId = 1;
 constexpr UINT kWindowTrayIcon = WM_USER + 50;  // per-window tray icons, uID = hidden window
@@ -50,7 +50,7 @@ using RegSnapshot = std::map<std::wstring, RegValue>;
 void CleanRegistry();
 RegSnapshot SnapshotSettings();  // settings key's values, plus the Run entry as "Run:<name>"
 std::optional<RegValue> ReadValue(const wchar_t* key, const wchar_t* name);
-std::optional<DWORD> ReadDword(const wchar_t* name);         // settings key, REG_DWORD only
+std::optional<DWORD> ReadDword(const wchar_t* name);  // settings key, REG_DWORD only
 std::optional<std::wstring> ReadString(const wchar_t* key, const wchar_t* name);  // REG_SZ only
 void WriteValue(const wchar_t* key, const wchar_t* name, DWORD type, const void* data, DWORD size);
 void WriteDword(const wchar_t* name, DWORD value);
@@ -68,15 +68,16 @@ bool Responds(HWND w, DWORD timeoutMs = kLongWaitMs);
 
 // A top-level window of the test program: to Oxmere, a window of another program.
 class TestWindow {
-public:
-    explicit TestWindow(const std::wstring& title, int x = 120, int y = 100, int w = 360, int h = 240);
+  public:
+    explicit TestWindow(const std::wstring& title, int x = 120, int y = 100, int w = 360,
+                        int h = 240);
     ~TestWindow();
     TestWindow(const TestWindow&) = delete;
     TestWindow& operator=(const TestWindow&) = delete;
     HWND Hwnd() const { return hwnd_; }
     bool Visible() const { return IsWindowVisible(hwnd_) != FALSE; }
 
-private:
+  private:
     HWND hwnd_ = nullptr;
 };
 
@@ -93,8 +94,8 @@ HWND FocusOf(HWND w);
 // The visible message box of the process with this caption, or null.
 HWND FindMessageBox(DWORD pid, const std::wstring& caption);
 // Waits for that box, answers it, and returns its text; `seen` counts such boxes.
-std::optional<std::wstring> TakeMessageBox(DWORD pid, const std::wstring& caption, int* seen = nullptr,
-                                           int answer = IDOK);
+std::optional<std::wstring> TakeMessageBox(DWORD pid, const std::wstring& caption,
+                                           int* seen = nullptr, int answer = IDOK);
 
 // ---- the program's pop-up menu ----------------------------------------------------------------
 HWND FindPopupMenu(DWORD pid);
@@ -123,7 +124,7 @@ Launched Launch(const std::wstring& exe, const std::wstring& args);
 std::optional<DWORD> WaitExit(HANDLE process, DWORD timeoutMs = kLongWaitMs);
 
 class Oxmere {
-public:
+  public:
     Oxmere() = default;
     // Another copy of the program, e.g. one unpacked from the release archive.
     explicit Oxmere(std::wstring exe) : exe_(std::move(exe)) {}
@@ -149,7 +150,7 @@ public:
     std::optional<DWORD> WaitExit(DWORD timeoutMs = kLongWaitMs);
     void Kill();
 
-private:
+  private:
     std::wstring exe_ = OxmerePath();
     Launched proc_;
     HWND main_ = nullptr;

@@ -12,19 +12,21 @@ namespace {
 constexpr wchar_t kRule1[] = L"Software\\Qualdrex\\oxmere\\Rules\\1";
 
 void StoreRule(const wchar_t* program, DWORD action) {
-    WriteValue(kRule1, L"Program", REG_SZ, program, static_cast<DWORD>((wcslen(program) + 1) * sizeof(wchar_t)));
+    WriteValue(kRule1, L"Program", REG_SZ, program,
+               static_cast<DWORD>((wcslen(program) + 1) * sizeof(wchar_t)));
     WriteValue(kRule1, L"Title", REG_SZ, L"", sizeof(wchar_t));
     WriteValue(kRule1, L"Action", REG_DWORD, &action, sizeof(action));
 }
 
 class HideRules : public E2E {
-protected:
+  protected:
     // Starts Notepad and answers its main window as soon as it exists, shown or not yet.
     HWND StartNotepad() {
         notepad_ = Launch(L"C:\\windows\\notepad.exe", L"");
         if (!notepad_.process) return nullptr;
         HWND window = nullptr;
-        WaitFor([&] { return (window = FirstTopWindow(notepad_.pid, L"Notepad")) != nullptr; }, kStartWaitMs);
+        WaitFor([&] { return (window = FirstTopWindow(notepad_.pid, L"Notepad")) != nullptr; },
+                kStartWaitMs);
         return window;
     }
     void TearDown() override {
@@ -52,7 +54,8 @@ TEST_F(HideRules, ARuleForNotepadHidesANewNotepadWithinTwoSeconds) {
     // Found as soon as it exists, so the two seconds count from no later than its creation.
     EXPECT_TRUE(WaitFor([&] { return HiddenByOxmere(window); }, 2000));
     EXPECT_FALSE(WaitFor([&] { return IsWindowVisible(window) != FALSE; }, 300));
-    EXPECT_FALSE(NotifyIconExists(app.Main(), static_cast<UINT>(reinterpret_cast<UINT_PTR>(window))));
+    EXPECT_FALSE(
+        NotifyIconExists(app.Main(), static_cast<UINT>(reinterpret_cast<UINT_PTR>(window))));
 }
 
 TEST_F(HideRules, HideToTrayGivesTheWindowItsIconAndShownAgainItStays) {
@@ -61,7 +64,8 @@ TEST_F(HideRules, HideToTrayGivesTheWindowItsIconAndShownAgainItStays) {
     HWND window = StartNotepad();
     ASSERT_NE(window, nullptr);
     const UINT id = static_cast<UINT>(reinterpret_cast<UINT_PTR>(window));
-    ASSERT_TRUE(WaitFor([&] { return HiddenByOxmere(window) && NotifyIconExists(app.Main(), id); }, 2000));
+    ASSERT_TRUE(
+        WaitFor([&] { return HiddenByOxmere(window) && NotifyIconExists(app.Main(), id); }, 2000));
     // The user takes it back through its icon: the rule has had its turn for this window.
     PostMessageW(app.Main(), kWindowTrayIcon, id, WM_LBUTTONDBLCLK);
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window) != FALSE; }));
@@ -90,9 +94,8 @@ TEST_F(HideRules, AWindowOpenAtStartIsHiddenAndBadRulesAreSkipped) {
     }));
     // Its text cannot be read from another process; its length can.
     const std::wstring expected = L"Rule 1 skipped: bad stored data";
-    EXPECT_TRUE(WaitFor([&] {
-        return LOWORD(SendMessageW(status, SB_GETTEXTLENGTHW, 0, 0)) == expected.size();
-    }));
+    EXPECT_TRUE(WaitFor(
+        [&] { return LOWORD(SendMessageW(status, SB_GETTEXTLENGTHW, 0, 0)) == expected.size(); }));
 }
 
 }  // namespace
@@ -118,7 +121,8 @@ TEST_F(HideRules, RulesAreAddedAndRemovedFromTheKeyboard) {
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window) != FALSE; }, kStartWaitMs));
     StartOxmere();
-    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == app.Main(); })) << "not in the foreground";
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == app.Main(); }))
+        << "not in the foreground";
     auto lists = Descendants(app.Main(), L"SysListView32");
     ASSERT_EQ(lists.size(), 1u);
     HWND list = lists[0];
@@ -143,7 +147,8 @@ TEST_F(HideRules, RulesAreAddedAndRemovedFromTheKeyboard) {
     ASSERT_TRUE(WaitFor([&] { return (dialog = FindRuleDialog(app.Pid())) != nullptr; }));
     ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == dialog; }));
     int pick = 0;
-    for (HWND b : Descendants(dialog, L"Button")) pick += WindowText(b) == L"Pic&k window..." ? 1 : 0;
+    for (HWND b : Descendants(dialog, L"Button"))
+        pick += WindowText(b) == L"Pic&k window..." ? 1 : 0;
     EXPECT_EQ(pick, 1) << "three dots, as every other button";
     Type(L"notepad.exe");
     PressKey(VK_TAB);  // the title text
@@ -156,7 +161,8 @@ TEST_F(HideRules, RulesAreAddedAndRemovedFromTheKeyboard) {
     EXPECT_EQ(ReadValue(rule1, L"Action")->data, (std::vector<BYTE>{1, 0, 0, 0}));
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
     const UINT id = static_cast<UINT>(reinterpret_cast<UINT_PTR>(window));
-    EXPECT_TRUE(WaitFor([&] { return HiddenByOxmere(window) && NotifyIconExists(app.Main(), id); }));
+    EXPECT_TRUE(
+        WaitFor([&] { return HiddenByOxmere(window) && NotifyIconExists(app.Main(), id); }));
 
     // Esc leaves the dialog and stores nothing.
     ASSERT_TRUE(WaitFor([&] { return FocusOf(app.Main()) == add; })) << "focus not back on Add";

@@ -15,7 +15,7 @@ using oxm::test::Narrow;
 UINT IconIdOf(HWND w) { return static_cast<UINT>(reinterpret_cast<UINT_PTR>(w)); }
 
 class Hiding : public E2E {
-protected:
+  protected:
     void SetUp() override {
         E2E::SetUp();
         // Hidden at start, so the main window never takes the foreground from the targets.
@@ -25,9 +25,9 @@ protected:
     // Puts the window in the foreground and presses the key; true once the window is hidden.
     static ::testing::AssertionResult HideWithKey(HWND w, WORD vk) {
         if (!BringToForeground(w))
-            return ::testing::AssertionFailure() << "window not in the foreground; foreground is "
-                                                 << GetForegroundWindow() << " class "
-                                                 << Narrow(ClassOf(GetForegroundWindow()));
+            return ::testing::AssertionFailure()
+                   << "window not in the foreground; foreground is " << GetForegroundWindow()
+                   << " class " << Narrow(ClassOf(GetForegroundWindow()));
         PressKey(vk);
         if (!WaitFor([&] { return !IsWindowVisible(w); }))
             return ::testing::AssertionFailure() << "window still visible after key " << vk
@@ -61,7 +61,8 @@ TEST_F(Hiding, HideKeyHidesForegroundWindowAndMenuShowsItAgain) {
     if (auto hidden = HiddenMenuSection(menu)) {
         EXPECT_EQ(*hidden, std::vector<std::wstring>{L"E2E target for F4"});
     } else {
-        std::printf("note: the menu of another process cannot be read here; checked by its effect\n");
+        std::printf(
+            "note: the menu of another process cannot be read here; checked by its effect\n");
     }
     EXPECT_TRUE(SaveScreenshot(ExeFolder() + L"tray-menu.bmp"));
     ChooseLastHiddenItem();
@@ -106,7 +107,8 @@ TEST_F(Hiding, TrayKeyGivesTheWindowAnIconThatShowsItAgain) {
 
     // What the shell sends on a double click over the second window's icon: only that window
     // comes back, and only its icon goes.
-    PostMessageW(app.Main(), kWindowTrayIcon, reinterpret_cast<WPARAM>(second.Hwnd()), WM_LBUTTONDBLCLK);
+    PostMessageW(app.Main(), kWindowTrayIcon, reinterpret_cast<WPARAM>(second.Hwnd()),
+                 WM_LBUTTONDBLCLK);
     ASSERT_TRUE(WaitFor([&] { return second.Visible(); }));
     EXPECT_TRUE(WaitFor([&] { return !NotifyIconExists(app.Main(), IconIdOf(second.Hwnd())); }));
     EXPECT_FALSE(first.Visible());
@@ -171,10 +173,12 @@ TEST_F(Hiding, NotepadIsHiddenAndShownThroughTheMenu) {
         }
     } close{notepad};
     HWND window = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        window = FirstTopWindow(notepad.pid, L"Notepad");
-        return window && IsWindowVisible(window);
-    }, kStartWaitMs));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            window = FirstTopWindow(notepad.pid, L"Notepad");
+            return window && IsWindowVisible(window);
+        },
+        kStartWaitMs));
     const std::wstring title = WindowText(window);
 
     ASSERT_TRUE(HideWithKey(window, VK_F4));

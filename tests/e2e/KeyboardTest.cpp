@@ -14,11 +14,12 @@ namespace {
 using oxm::test::Narrow;
 
 class Keyboard : public E2E {
-protected:
+  protected:
     void SetUp() override {
         E2E::SetUp();
         StartOxmere();
-        ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == app.Main(); })) << "not in the foreground";
+        ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == app.Main(); }))
+            << "not in the foreground";
         editors = ByTop(Descendants(app.Main(), L"msctls_hotkey32"));
         ASSERT_EQ(editors.size(), 4u);
         for (HWND b : Descendants(app.Main(), L"Button")) {
@@ -79,19 +80,22 @@ protected:
 
 TEST_F(Keyboard, TabVisitsThePageInReadingOrderThenTheTabsThenHideAndWraps) {
     // The window opens with the first editor focused; a key typed there enables its Assign.
-    ASSERT_TRUE(WaitFor([&] { return FocusOf(app.Main()) == editors[0]; })) << Name(FocusOf(app.Main()));
+    ASSERT_TRUE(WaitFor([&] { return FocusOf(app.Main()) == editors[0]; }))
+        << Name(FocusOf(app.Main()));
     PressKey(VK_F8);
     ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(assign[0]) != FALSE; }));
     EXPECT_EQ(SendMessageW(editors[0], HKM_GETHOTKEY, 0, 0), VK_F8);
 
     // Disabled Assign buttons are passed over.
     ExpectStops({}, VK_TAB, {assign[0], editors[1], editors[2], editors[3], tab, hide, editors[0]});
-    ExpectStops({VK_SHIFT}, VK_TAB, {hide, tab, editors[3], editors[2], editors[1], assign[0], editors[0]});
+    ExpectStops({VK_SHIFT}, VK_TAB,
+                {hide, tab, editors[3], editors[2], editors[1], assign[0], editors[0]});
 
     // Ctrl+Tab turns the page from inside it; its first box takes the focus.
     PressChord({VK_CONTROL}, VK_TAB);
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(boxes[0]) && !IsWindowVisible(editors[0]); }));
-    EXPECT_TRUE(WaitFor([&] { return FocusOf(app.Main()) == boxes[0]; })) << Name(FocusOf(app.Main()));
+    EXPECT_TRUE(WaitFor([&] { return FocusOf(app.Main()) == boxes[0]; }))
+        << Name(FocusOf(app.Main()));
     ExpectStops({}, VK_TAB, {boxes[1], boxes[2], tab, hide, boxes[0]});
 
     // Ctrl+Shift+Tab turns it back, from the Hide button too.
@@ -112,7 +116,8 @@ TEST_F(Keyboard, TabVisitsThePageInReadingOrderThenTheTabsThenHideAndWraps) {
 // Shift, Ctrl and Shift+Ctrl with Tab move the focus or turn the pages, from an editor as from
 // anywhere: no editor takes them for a combination. A modifier with another key still counts.
 TEST_F(Keyboard, TabWithModifiersLeavesTheEditorsAsTheyWere) {
-    ASSERT_TRUE(WaitFor([&] { return FocusOf(app.Main()) == editors[0]; })) << Name(FocusOf(app.Main()));
+    ASSERT_TRUE(WaitFor([&] { return FocusOf(app.Main()) == editors[0]; }))
+        << Name(FocusOf(app.Main()));
     std::vector<LRESULT> before;
     for (HWND e : editors) before.push_back(SendMessageW(e, HKM_GETHOTKEY, 0, 0));
     ASSERT_EQ(before[0], VK_F4);
@@ -121,12 +126,16 @@ TEST_F(Keyboard, TabWithModifiersLeavesTheEditorsAsTheyWere) {
     ExpectStops({VK_SHIFT}, VK_TAB, {hide, tab, editors[3], editors[2], editors[1], editors[0]});
     ExpectStops({VK_SHIFT}, VK_TAB, {hide, tab, editors[3], editors[2], editors[1], editors[0]});
     // The pages turn from the first editor, and come back to it.
-    for (auto held : {std::initializer_list<WORD>{VK_CONTROL}, std::initializer_list<WORD>{VK_CONTROL, VK_SHIFT}}) {
+    for (auto held : {std::initializer_list<WORD>{VK_CONTROL},
+                      std::initializer_list<WORD>{VK_CONTROL, VK_SHIFT}}) {
         PressChord(held, VK_TAB);
-        EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(editors[0]); })) << "the page did not turn";
-        PressChord(held.size() == 1 ? std::initializer_list<WORD>{VK_CONTROL, VK_SHIFT} : std::initializer_list<WORD>{VK_CONTROL},
+        EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(editors[0]); }))
+            << "the page did not turn";
+        PressChord(held.size() == 1 ? std::initializer_list<WORD>{VK_CONTROL, VK_SHIFT}
+                                    : std::initializer_list<WORD>{VK_CONTROL},
                    VK_TAB);
-        EXPECT_TRUE(WaitFor([&] { return FocusOf(app.Main()) == editors[0]; })) << Name(FocusOf(app.Main()));
+        EXPECT_TRUE(WaitFor([&] { return FocusOf(app.Main()) == editors[0]; }))
+            << Name(FocusOf(app.Main()));
     }
     ASSERT_TRUE(Responds(app.Main()));
     for (std::size_t i = 0; i < editors.size(); ++i) {
@@ -135,7 +144,9 @@ TEST_F(Keyboard, TabWithModifiersLeavesTheEditorsAsTheyWere) {
     }
 
     PressChord({VK_CONTROL}, VK_F5);
-    EXPECT_TRUE(WaitFor([&] { return SendMessageW(editors[0], HKM_GETHOTKEY, 0, 0) == MAKEWORD(VK_F5, HOTKEYF_CONTROL); }));
+    EXPECT_TRUE(WaitFor([&] {
+        return SendMessageW(editors[0], HKM_GETHOTKEY, 0, 0) == MAKEWORD(VK_F5, HOTKEYF_CONTROL);
+    }));
     EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(assign[0]) != FALSE; }));
 }
 
@@ -143,7 +154,8 @@ TEST_F(Keyboard, TabWithModifiersLeavesTheEditorsAsTheyWere) {
 // and the window goes on answering.
 TEST_F(Keyboard, CharactersForAControlNotShownDoNothing) {
     auto post = [](HWND target, WPARAM ch) {
-        for (UINT msg : {WM_CHAR, WM_SYSCHAR, WM_IME_CHAR}) PostMessageW(target, msg, ch, 0x20000001);
+        for (UINT msg : {WM_CHAR, WM_SYSCHAR, WM_IME_CHAR})
+            PostMessageW(target, msg, ch, 0x20000001);
         PostMessageW(target, WM_KEYDOWN, 'A', 1);
         PostMessageW(target, WM_KEYUP, 'A', 0xC0000001);
     };

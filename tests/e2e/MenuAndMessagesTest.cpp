@@ -53,7 +53,8 @@ TEST_F(E2E, HeldHideKeysHideOneWindowEach) {
     for (WORD vk : {VK_F4, VK_F3}) {
         std::vector<std::unique_ptr<TestWindow>> windows;
         for (int i = 0; i < 5; ++i)
-            windows.push_back(std::make_unique<TestWindow>(L"E2E held key " + std::to_wstring(i), 100 + 20 * i, 100 + 20 * i));
+            windows.push_back(std::make_unique<TestWindow>(L"E2E held key " + std::to_wstring(i),
+                                                           100 + 20 * i, 100 + 20 * i));
         ASSERT_TRUE(BringToForeground(windows.back()->Hwnd()));
         PressKey(vk, 1500);
         ASSERT_TRUE(WaitFor([&] { return !windows.back()->Visible(); })) << "key " << vk;
@@ -90,14 +91,17 @@ TEST_F(E2E, MenuKeyRightAfterEscOpensTheMenuEveryTime) {
         SendInput(2, &keys[0], sizeof(INPUT));  // F2
         HWND first = nullptr;
         const ULONGLONG until = GetTickCount64() + kLongWaitMs;
-        while (!(first = FindPopupMenu(app.Pid())) && GetTickCount64() < until) Sleep(5);  // not pumping
+        while (!(first = FindPopupMenu(app.Pid())) && GetTickCount64() < until)
+            Sleep(5);  // not pumping
         ASSERT_NE(first, nullptr) << "round " << round << ": F2 opened no menu";
         SendInput(4, &keys[2], sizeof(INPUT));  // Esc, F2
         HWND menu = nullptr;
-        const bool opened = WaitFor([&] {
-            menu = FindPopupMenu(app.Pid());
-            return menu != nullptr && menu != first;
-        }, 3000);
+        const bool opened = WaitFor(
+            [&] {
+                menu = FindPopupMenu(app.Pid());
+                return menu != nullptr && menu != first;
+            },
+            3000);
         ASSERT_TRUE(opened) << "round " << round << ": no menu after Esc, F2"
                             << (menu == first ? " (the first is still open)" : "");
         EXPECT_EQ(OpenMenus(app.Pid()), 1);
@@ -143,21 +147,28 @@ TEST_F(E2E, ErrorBoxOfAFailedExitWaitsForOkThenTheProgramEnds) {
 TEST_F(E2E, PostedMessagesThatCarryPointersAreDropped) {
     StartOxmere();
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(app.Main()); }));
-    const UINT pointerMessages[] = {WM_CREATE,        WM_NCCREATE,      WM_SETTEXT,       WM_GETTEXT,
-                                    WM_GETMINMAXINFO, WM_DRAWITEM,      WM_MEASUREITEM,   WM_DELETEITEM,
-                                    WM_COMPAREITEM,   WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED,
-                                    WM_COPYDATA,      WM_NOTIFY,        WM_HELP,          WM_STYLECHANGING,
-                                    WM_STYLECHANGED,  WM_NCCALCSIZE,    WM_GETDLGCODE,    WM_SIZING,
-                                    WM_MOVING,        WM_DPICHANGED,    WM_GETTITLEBARINFOEX};
+    const UINT pointerMessages[] = {WM_CREATE,           WM_NCCREATE,
+                                    WM_SETTEXT,          WM_GETTEXT,
+                                    WM_GETMINMAXINFO,    WM_DRAWITEM,
+                                    WM_MEASUREITEM,      WM_DELETEITEM,
+                                    WM_COMPAREITEM,      WM_WINDOWPOSCHANGING,
+                                    WM_WINDOWPOSCHANGED, WM_COPYDATA,
+                                    WM_NOTIFY,           WM_HELP,
+                                    WM_STYLECHANGING,    WM_STYLECHANGED,
+                                    WM_NCCALCSIZE,       WM_GETDLGCODE,
+                                    WM_SIZING,           WM_MOVING,
+                                    WM_DPICHANGED,       WM_GETTITLEBARINFOEX};
     std::vector<HWND> targets = {app.Main(), app.AppWindow()};
-    for (const wchar_t* cls : {L"msctls_hotkey32", L"SysTabControl32", L"msctls_statusbar32", L"Button"})
+    for (const wchar_t* cls :
+         {L"msctls_hotkey32", L"SysTabControl32", L"msctls_statusbar32", L"Button"})
         for (HWND c : Descendants(app.Main(), cls)) targets.push_back(c);
     auto postAll = [&] {
         for (HWND target : targets) {
             for (UINT msg : pointerMessages) PostMessageW(target, msg, 16, 16);
             // The controls' own messages take pointers too: status text, tab items.
             for (UINT msg = WM_USER; msg < WM_USER + 0x80; ++msg)
-                if (target != app.Main() && target != app.AppWindow()) PostMessageW(target, msg, 16, 16);
+                if (target != app.Main() && target != app.AppWindow())
+                    PostMessageW(target, msg, 16, 16);
         }
     };
     postAll();

@@ -35,7 +35,7 @@ LRESULT CALLBACK RecordingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 }
 
 class Target {
-public:
+  public:
     explicit Target(const wchar_t* title) {
         WNDCLASSW wc{};
         wc.lpfnWndProc = RecordingProc;
@@ -44,8 +44,9 @@ public:
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
         wc.lpszClassName = L"OxmereE2EClickTarget";
         RegisterClassW(&wc);
-        hwnd_ = CreateWindowExW(0, wc.lpszClassName, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 150, 420,
-                                260, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        hwnd_ =
+            CreateWindowExW(0, wc.lpszClassName, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 150,
+                            420, 260, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         g_seen[hwnd_] = {};
         Pump();
     }
@@ -78,7 +79,7 @@ public:
         return {(first + last) / 2, y};
     }
 
-private:
+  private:
     HWND hwnd_ = nullptr;
 };
 
@@ -92,7 +93,7 @@ void RightClick(POINT down, POINT up) {
 }
 
 class MinimizeButton : public E2E {
-protected:
+  protected:
     void Start(bool optionOn) {
         if (optionOn) WriteDword(L"MinimizeButtonToTray", 1);
         // Hidden at start: the tray icon comes after the options are applied, the hook included.
@@ -122,7 +123,8 @@ TEST_F(MinimizeButton, RightClickHidesTheWindowToItsOwnIconWhichShowsItAgain) {
     EXPECT_EQ(target.seen().up, 0) << "the release was swallowed";
 
     // The icon, double-clicked as the shell reports it.
-    PostMessageW(app.Main(), kWindowTrayIcon, reinterpret_cast<WPARAM>(target.Hwnd()), WM_LBUTTONDBLCLK);
+    PostMessageW(app.Main(), kWindowTrayIcon, reinterpret_cast<WPARAM>(target.Hwnd()),
+                 WM_LBUTTONDBLCLK);
     ASSERT_TRUE(WaitFor([&] { return target.Visible(); }));
     EXPECT_TRUE(WaitFor([&] { return !NotifyIconExists(app.Main(), IconIdOf(target.Hwnd())); }));
 }
@@ -154,7 +156,8 @@ TEST_F(MinimizeButton, ClicksElsewhereOnTheCaptionPassAndAPressDraggedOffTheButt
     RightClick(caption, caption);
     ASSERT_TRUE(WaitFor([&] { return target.seen().up == 1; })) << "a click on the caption passes";
     RightClick(maximise, maximise);
-    ASSERT_TRUE(WaitFor([&] { return target.seen().up == 2; })) << "so does one on the maximise button";
+    ASSERT_TRUE(WaitFor([&] { return target.seen().up == 2; }))
+        << "so does one on the maximise button";
     EXPECT_EQ(target.seen().down, 2);
 
     // Pressed on the button, released on the caption: the press stays swallowed, the release

@@ -17,17 +17,19 @@ UINT IconIdOf(HWND w) { return static_cast<UINT>(reinterpret_cast<UINT_PTR>(w));
 constexpr wchar_t kShowLastText[] = L"Ctrl+F9";
 
 class OwnedWindows : public E2E {
-protected:
+  protected:
     void SetUp() override {
         E2E::SetUp();
         WriteValue(kSettingsKey, L"keyShowLast", REG_SZ, kShowLastText, sizeof(kShowLastText));
         Start();
         notepad = Launch(L"C:\\windows\\notepad.exe", L"");
         ASSERT_NE(notepad.process, nullptr);
-        ASSERT_TRUE(WaitFor([&] {
-            main = FirstTopWindow(notepad.pid, L"Notepad");
-            return main && IsWindowVisible(main);
-        }, kStartWaitMs));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                main = FirstTopWindow(notepad.pid, L"Notepad");
+                return main && IsWindowVisible(main);
+            },
+            kStartWaitMs));
         title = WindowText(main);
         // Ctrl+F, as a user opens it.
         ASSERT_TRUE(BringToForeground(main));
@@ -53,7 +55,8 @@ protected:
 
     // With `front` in the foreground presses the key; true once the group is hidden.
     ::testing::AssertionResult HideWithKey(HWND front, WORD vk) {
-        if (!BringToForeground(front)) return ::testing::AssertionFailure() << "not in the foreground";
+        if (!BringToForeground(front))
+            return ::testing::AssertionFailure() << "not in the foreground";
         PressKey(vk);
         if (!WaitFor([&] { return BothHidden(); }))
             return ::testing::AssertionFailure() << "Notepad " << IsWindowVisible(main) << ", Find "
@@ -69,7 +72,8 @@ protected:
         if (auto hidden = HiddenMenuSection(menu))
             EXPECT_EQ(*hidden, std::vector<std::wstring>{title.substr(0, 35)});
         else
-            std::printf("note: the menu of another process cannot be read here; checked by its effect\n");
+            std::printf(
+                "note: the menu of another process cannot be read here; checked by its effect\n");
         // From the bottom: "Exit Program", "Show Main Window", then the last hidden item.
         for (int i = 0; i < 3; ++i) PressKey(VK_UP);
         PressKey(VK_RETURN);
@@ -77,14 +81,16 @@ protected:
     }
 
     ::testing::AssertionResult BackWithFocusOn(HWND want) {
-        if (!WaitFor([&] { return BothShown(); })) return ::testing::AssertionFailure() << "not shown again";
+        if (!WaitFor([&] { return BothShown(); }))
+            return ::testing::AssertionFailure() << "not shown again";
         // Owned windows stay above their owner.
         bool findAbove = false;
         for (HWND w = GetTopWindow(nullptr); w && w != main; w = GetWindow(w, GW_HWNDNEXT))
             if (w == find) findAbove = true;
         if (!findAbove) return ::testing::AssertionFailure() << "the Find dialog is under Notepad";
         if (!WaitFor([&] { return GetForegroundWindow() == want; }))
-            return ::testing::AssertionFailure() << "foreground is " << Narrow(WindowText(GetForegroundWindow()));
+            return ::testing::AssertionFailure()
+                   << "foreground is " << Narrow(WindowText(GetForegroundWindow()));
         return ::testing::AssertionSuccess();
     }
 
@@ -118,8 +124,10 @@ TEST_F(OwnedWindows, KeysHideTheGroupFromEitherWindowAndItComesBackByEveryWay) {
         ASSERT_TRUE(WaitFor([&] { return FindPopupMenu(app.Pid()) != nullptr; }));
         PressKey(VK_DOWN);
         PressKey(VK_RETURN);
-        if (round == 0) EXPECT_TRUE(WaitFor([&] { return BothHidden(); }));
-        else EXPECT_TRUE(WaitFor([&] { return BothShown(); }));
+        if (round == 0)
+            EXPECT_TRUE(WaitFor([&] { return BothHidden(); }));
+        else
+            EXPECT_TRUE(WaitFor([&] { return BothShown(); }));
     }
 }
 

@@ -13,19 +13,21 @@
 namespace e2e {
 namespace {
 
-
 class Recovery : public E2E {
-protected:
+  protected:
     void SetUp() override {
         E2E::SetUp();
-        for (const wchar_t* title : {L"E2E recovered one", L"E2E recovered two", L"E2E recovered three"})
-            targets.push_back(std::make_unique<TestWindow>(title, 100 + 60 * static_cast<int>(targets.size()), 100));
+        for (const wchar_t* title :
+             {L"E2E recovered one", L"E2E recovered two", L"E2E recovered three"})
+            targets.push_back(std::make_unique<TestWindow>(
+                title, 100 + 60 * static_cast<int>(targets.size()), 100));
     }
 
     void Start() { StartOxmere(L"/startMin", Oxmere::Until::TrayIcon); }
 
     static ::testing::AssertionResult HideWithKey(HWND w) {
-        if (!BringToForeground(w)) return ::testing::AssertionFailure() << "window not in the foreground";
+        if (!BringToForeground(w))
+            return ::testing::AssertionFailure() << "window not in the foreground";
         PressKey(VK_F4);
         if (!WaitFor([&] { return !IsWindowVisible(w); }))
             return ::testing::AssertionFailure() << "window still visible after F4";
@@ -60,7 +62,8 @@ protected:
     }
 
     int VisibleTargets() const {
-        return static_cast<int>(std::count_if(targets.begin(), targets.end(), [](auto& t) { return t->Visible(); }));
+        return static_cast<int>(
+            std::count_if(targets.begin(), targets.end(), [](auto& t) { return t->Visible(); }));
     }
 
     std::vector<std::wstring> SortedTitles() const {
@@ -78,11 +81,13 @@ protected:
         if (auto hidden = HiddenSection(menu)) {
             EXPECT_EQ(*hidden, SortedTitles());
         } else {
-            std::printf("note: the menu of another process cannot be read here; checked by its effect\n");
+            std::printf(
+                "note: the menu of another process cannot be read here; checked by its effect\n");
         }
         ChooseLastHiddenItem();
         for (int shown = 1; shown <= 3; ++shown) {
-            ASSERT_TRUE(WaitFor([&] { return VisibleTargets() == shown; })) << shown << " shown expected";
+            ASSERT_TRUE(WaitFor([&] { return VisibleTargets() == shown; }))
+                << shown << " shown expected";
             if (shown < 3) {
                 ASSERT_NE(OpenMenu(), nullptr);
                 ChooseLastHiddenItem();
@@ -103,7 +108,7 @@ protected:
 // A window of a program that stops answering for a while: its thread blocks on request and
 // takes up its messages again when woken.
 class BusyWindow {
-public:
+  public:
     explicit BusyWindow(const std::wstring& title) {
         thread_ = oxm::test::TestThread([this, title] {
             {
@@ -112,7 +117,8 @@ public:
                 SetEvent(ready_);
                 MSG msg;
                 while (!quit_) {
-                    if (WaitForSingleObject(busy_, 0) == WAIT_OBJECT_0) WaitForSingleObject(wake_, INFINITE);
+                    if (WaitForSingleObject(busy_, 0) == WAIT_OBJECT_0)
+                        WaitForSingleObject(wake_, INFINITE);
                     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
                     MsgWaitForMultipleObjects(1, &busy_, FALSE, 10, QS_ALLINPUT);
                 }
@@ -133,7 +139,7 @@ public:
         SetEvent(wake_);
     }
 
-private:
+  private:
     HANDLE ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE busy_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -153,15 +159,17 @@ TEST_F(Recovery, AfterAKillExitShowsEveryWindowEvenUntitledOrWithItsHideStillPen
     ASSERT_TRUE(BringToForeground(busy.Hwnd()));
     busy.Block();
     PressKey(VK_F4);
-    ASSERT_TRUE(WaitFor([&] { return GetPropW(busy.Hwnd(), L"Oxmere.HiddenBy.Process") != nullptr; }))
-        << "the busy window was not taken";
+    ASSERT_TRUE(WaitFor([&] {
+        return GetPropW(busy.Hwnd(), L"Oxmere.HiddenBy.Process") != nullptr;
+    })) << "the busy window was not taken";
     ASSERT_TRUE(IsWindowVisible(busy.Hwnd())) << "the hide was expected to be pending";
 
     app.Kill();
     Start();
     // Still looking visible, it is taken back all the same: the new instance's mark is on it.
     EXPECT_TRUE(WaitFor([&] {
-        return reinterpret_cast<DWORD_PTR>(GetPropW(busy.Hwnd(), L"Oxmere.HiddenBy.Process")) == app.Pid();
+        return reinterpret_cast<DWORD_PTR>(GetPropW(busy.Hwnd(), L"Oxmere.HiddenBy.Process")) ==
+               app.Pid();
     })) << "the busy window was left to nobody";
     // When its program wakes, a hide still queued for it runs (Wine drops a request whose
     // sender has ended; Windows keeps it). Either way the exit below must show it.
@@ -169,8 +177,10 @@ TEST_F(Recovery, AfterAKillExitShowsEveryWindowEvenUntitledOrWithItsHideStillPen
     WaitFor([&] { return !IsWindowVisible(busy.Hwnd()); }, 1000);
 
     ASSERT_EQ(app.Exit(), 0u);  // restoring on exit is on by default
-    EXPECT_TRUE(WaitFor([&] { return VisibleTargets() == 3; })) << VisibleTargets() << " of 3 shown";
-    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(busy.Hwnd()) != FALSE; })) << "the busy window stayed hidden";
+    EXPECT_TRUE(WaitFor([&] { return VisibleTargets() == 3; }))
+        << VisibleTargets() << " of 3 shown";
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(busy.Hwnd()) != FALSE; }))
+        << "the busy window stayed hidden";
 }
 
 TEST_F(Recovery, WindowsOfAKilledInstanceAreTakenBackByTheNextStart) {

@@ -40,7 +40,8 @@ std::optional<std::wstring> VersionString(std::vector<BYTE>& block, const std::w
 // project(VERSION).
 void ExpectVersionResource(const std::wstring& exe) {
     auto block = VersionBlock(exe);
-    ASSERT_TRUE(block.has_value()) << Narrow(exe) << " has no version resource (" << GetLastError() << ")";
+    ASSERT_TRUE(block.has_value())
+        << Narrow(exe) << " has no version resource (" << GetLastError() << ")";
 
     void* fixed = nullptr;
     UINT size = 0;
@@ -77,12 +78,15 @@ class ReleaseArchive : public E2E {};
 
 TEST_F(ReleaseArchive, UnpackedProgramRunsFromItsFolderAndExitsFromItsTrayMenu) {
     const wchar_t* unpacked = _wgetenv(L"OXM_UNPACKED_PROGRAM");
-    if (!unpacked || !*unpacked) GTEST_SKIP() << "run by scripts/check_release.py with OXM_UNPACKED_PROGRAM";
-    ASSERT_NE(GetFileAttributesW(unpacked), INVALID_FILE_ATTRIBUTES) << Narrow(std::wstring(unpacked));
+    if (!unpacked || !*unpacked)
+        GTEST_SKIP() << "run by scripts/check_release.py with OXM_UNPACKED_PROGRAM";
+    ASSERT_NE(GetFileAttributesW(unpacked), INVALID_FILE_ATTRIBUTES)
+        << Narrow(std::wstring(unpacked));
     ExpectVersionResource(unpacked);
 
     Oxmere released(unpacked);
-    ASSERT_TRUE(released.Start(L"", Oxmere::Until::TrayIcon)) << "the unpacked program did not show its tray icon";
+    ASSERT_TRUE(released.Start(L"", Oxmere::Until::TrayIcon))
+        << "the unpacked program did not show its tray icon";
     // Started from there: its start-with-Windows entry names the unpacked file.
     EXPECT_EQ(ReadString(kRunKey, kRunValue), L"\"" + std::wstring(unpacked) + L"\" /startMin");
 
@@ -98,7 +102,8 @@ TEST_F(ReleaseArchive, UnpackedProgramRunsFromItsFolderAndExitsFromItsTrayMenu) 
     // "Exit Program" is the last item: Up from no selection lands on it.
     PressKey(VK_UP);
     PressKey(VK_RETURN);
-    EXPECT_EQ(released.WaitExit(), std::optional<DWORD>(0)) << "\"Exit Program\" did not end the program";
+    EXPECT_EQ(released.WaitExit(), std::optional<DWORD>(0))
+        << "\"Exit Program\" did not end the program";
 }
 
 }  // namespace

@@ -178,7 +178,8 @@ TEST_F(E2E, HotkeyTakenAtStartGivesOneWarningAndLeavesOnlyItsRowUnregistered) {
     PostMessageW(app.AppWindow(), kTrayCallback, kTrayIconId, WM_LBUTTONDBLCLK);
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(app.Main()); }));
     std::vector<HWND> editors;
-    ASSERT_TRUE(WaitFor([&] { return (editors = Descendants(app.Main(), L"msctls_hotkey32")).size() == 4; }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return (editors = Descendants(app.Main(), L"msctls_hotkey32")).size() == 4; }));
     std::sort(editors.begin(), editors.end(), [](HWND a, HWND b) {
         RECT ra, rb;
         GetWindowRect(a, &ra);

@@ -5,7 +5,7 @@ namespace e2e {
 namespace {
 
 class Toggles : public E2E {
-protected:
+  protected:
     void SetUp() override {
         E2E::SetUp();
         StartOxmere(L"/startMin", Oxmere::Until::TrayIcon);
@@ -42,8 +42,8 @@ TEST_F(Toggles, DesktopIconsAndTaskBarAreHiddenAndShownAgain) {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"Progman";
     RegisterClassW(&wc);
-    HWND progman = CreateWindowExW(0, L"Progman", L"Program Manager", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
-                                   nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND progman = CreateWindowExW(0, L"Progman", L"Program Manager", WS_POPUP | WS_VISIBLE, 0, 0,
+                                   50, 50, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(progman, nullptr);
     HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
     ASSERT_NE(taskbar, nullptr);
@@ -51,7 +51,8 @@ TEST_F(Toggles, DesktopIconsAndTaskBarAreHiddenAndShownAgain) {
     ASSERT_TRUE(Choose(2));
     EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(progman); })) << "desktop icons hidden";
     ASSERT_TRUE(Choose(2));
-    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(progman) != FALSE; })) << "desktop icons shown";
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(progman) != FALSE; }))
+        << "desktop icons shown";
 
     ASSERT_TRUE(Choose(3));
     EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(taskbar); })) << "task bar hidden";

@@ -118,10 +118,14 @@ IconHandle FakeDesktop::QueryIconMessage(WinHandle w, int kind, bool& answered) 
     answered = f && !f->hung;
     if (!answered) return 0;
     switch (kind) {
-        case 2: return f->iconSmall2;
-        case 0: return f->iconSmall;
-        case 1: return f->iconBig;
-        default: return 0;
+        case 2:
+            return f->iconSmall2;
+        case 0:
+            return f->iconSmall;
+        case 1:
+            return f->iconBig;
+        default:
+            return 0;
     }
 }
 
@@ -183,7 +187,8 @@ bool FakeDesktop::GetWindowPlacement(WinHandle w, WindowPlacement& wp) {
 }
 
 namespace {
-constexpr std::uint32_t kShowNoActivate = 4, kShow = 5, kShowMinNoActive = 7, kShowNa = 8, kRestore = 9;
+constexpr std::uint32_t kShowNoActivate = 4, kShow = 5, kShowMinNoActive = 7, kShowNa = 8,
+                        kRestore = 9;
 }  // namespace
 
 void FakeDesktop::ApplyShow(FakeWindow& f, std::uint32_t cmd) {
@@ -194,19 +199,22 @@ void FakeDesktop::ApplyShow(FakeWindow& f, std::uint32_t cmd) {
     const bool wasVisible = f.visible;
     f.visible = true;
     // The commands that name a state set it; the others show the window in the state it has.
-    if (cmd == kRestore || cmd == kShowNoActivate) f.placement.showCmd = SW_SHOWNORMAL_;
-    else if (cmd == kShowMinNoActive) f.placement.showCmd = SW_SHOWMINIMIZED_;
-    else if (cmd != kShow && cmd != kShowNa) f.placement.showCmd = cmd;
+    if (cmd == kRestore || cmd == kShowNoActivate)
+        f.placement.showCmd = SW_SHOWNORMAL_;
+    else if (cmd == kShowMinNoActive)
+        f.placement.showCmd = SW_SHOWMINIMIZED_;
+    else if (cmd != kShow && cmd != kShowNa)
+        f.placement.showCmd = cmd;
     // A window coming on screen comes to the front; the commands that do not say otherwise
     // activate it.
     const WinHandle h = f.handle;
     if (!wasVisible && !f.parent) BringToFront(h);
-    if (cmd != kShowNa && cmd != kShowNoActivate && cmd != kShowMinNoActive)
-        Activate(h);
+    if (cmd != kShowNa && cmd != kShowNoActivate && cmd != kShowMinNoActive) Activate(h);
 }
 
 void FakeDesktop::BringToFront(WinHandle w) {
-    auto it = std::find_if(windows_.begin(), windows_.end(), [w](const FakeWindow& f) { return f.handle == w; });
+    auto it = std::find_if(windows_.begin(), windows_.end(),
+                           [w](const FakeWindow& f) { return f.handle == w; });
     if (it == windows_.end()) return;
     // The window and what it owns, the owned ones in their present order, go to the front.
     std::vector<FakeWindow> moved;
@@ -248,8 +256,10 @@ Placed FakeDesktop::SetWindowPlacement(WinHandle w, const WindowPlacement& wp) {
 bool FakeDesktop::ShowWindowAsync(WinHandle w, std::uint32_t showCmd) {
     auto* f = Find(w);
     if (!f || Refuses(*f)) return false;
-    if (f->hung) f->pendingAsync.push_back(showCmd);
-    else ApplyShow(*f, showCmd);
+    if (f->hung)
+        f->pendingAsync.push_back(showCmd);
+    else
+        ApplyShow(*f, showCmd);
     return true;
 }
 

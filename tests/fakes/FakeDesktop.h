@@ -48,7 +48,7 @@ class FakeDesktop : public IWindowInspector,
                     public IWorkArea,
                     public IFileIcons,
                     public IProcesses {
-public:
+  public:
     // Adds a window on top of the z-order and returns its handle.
     WinHandle Add(FakeWindow w);
     // Adds a visible, unowned, titled window.
@@ -126,7 +126,7 @@ public:
         return it == parentProcess.end() ? 0 : it->second;
     }
 
-private:
+  private:
     void ApplyShow(FakeWindow& w, std::uint32_t cmd);
     // As SetWindowPos with HWND_TOP: the window goes to the front, and the windows it owns
     // stay above it in their order.

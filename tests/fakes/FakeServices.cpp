@@ -8,7 +8,7 @@ namespace {
 char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
 
 class FakeKey : public IRegKey {
-public:
+  public:
     FakeKey(FakeRegistry& r, Text path) : r_(r), path_(std::move(path)) { ++r_.openKeys; }
     ~FakeKey() override { --r_.openKeys; }
     std::optional<RegValue> Query(const Text& name) override { return r_.Get(path_, name); }
@@ -51,7 +51,7 @@ public:
         return true;
     }
 
-private:
+  private:
     FakeRegistry& r_;
     Text path_;
 };
@@ -83,9 +83,13 @@ std::unique_ptr<IRegKey> FakeRegistry::OpenCurrentUser(const Text& path, bool cr
 
 bool FakeRegistry::KeyExists(const Text& path) {
     const Text n = Normalise(path);
-    return std::any_of(keys.begin(), keys.end(), [&n](const auto& kv) {
-        return kv.first == n || kv.first.compare(0, n.size() + 1, n + u"\\") == 0;
-    }) || std::any_of(unreadable.begin(), unreadable.end(), [&n](const Text& u) { return Normalise(u) == n; });
+    return std::any_of(keys.begin(), keys.end(),
+                       [&n](const auto& kv) {
+                           return kv.first == n ||
+                                  kv.first.compare(0, n.size() + 1, n + u"\\") == 0;
+                       }) ||
+           std::any_of(unreadable.begin(), unreadable.end(),
+                       [&n](const Text& u) { return Normalise(u) == n; });
 }
 
 bool FakeRegistry::HasKey(const Text& path) const { return keys.count(Normalise(path)) != 0; }
@@ -111,8 +115,9 @@ void FakeRegistry::Put(const Text& path, const Text& name, RegValue v) {
 }
 
 void FakeRegistry::PutDword(const Text& path, const Text& name, std::uint32_t v) {
-    RegValue r{kREG_DWORD, {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16),
-                            std::uint8_t(v >> 24)}};
+    RegValue r{
+        kREG_DWORD,
+        {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)}};
     Put(path, name, r);
 }
 
@@ -166,7 +171,8 @@ bool FakeKeyboard::EqualIgnoreCase(const Text& a, const Text& b) {
 Text FakeKeyboard::LowerCase(const Text& t) {
     Text out = t;
     for (char16_t& c : out)
-        if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c = static_cast<char16_t>(c + 32);
+        if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+            c = static_cast<char16_t>(c + 32);
     return out;
 }
 

@@ -17,7 +17,7 @@ namespace oxm::fake {
 
 // Stores types and raw bytes, like the real registry. Paths compare case-insensitively (ASCII).
 class FakeRegistry : public IRegistry {
-public:
+  public:
     std::unique_ptr<IRegKey> OpenCurrentUser(const Text& path, bool create) override;
     bool KeyExists(const Text& path) override;
 
@@ -34,9 +34,9 @@ public:
     std::optional<std::uint32_t> Dword(const Text& path, const Text& name) const;
     std::optional<Text> String(const Text& path, const Text& name) const;
 
-    bool refuseOpen = false;    // every open fails
+    bool refuseOpen = false;       // every open fails
     std::vector<Text> unreadable;  // keys there, whose own open fails (an empty DACL)
-    bool refuseWrites = false;  // every Set fails
+    bool refuseWrites = false;     // every Set fails
     int opens = 0;
     int openKeys = 0;  // keys currently open
     // Every value written or deleted through an open key, in order: (normalised key, name).
@@ -54,19 +54,18 @@ public:
 
 // A fixed layout: names for a few keys outside the fixed table, ASCII case folding.
 class FakeKeyboard : public IKeyboardLayout {
-public:
+  public:
     Text KeyName(std::uint8_t vk) override;
     bool EqualIgnoreCase(const Text& a, const Text& b) override;
     // A-Z and the Latin-1 capitals: enough to tell the locale's rules from ASCII's.
     Text LowerCase(const Text& t) override;
-    std::map<std::uint8_t, Text> names{{0x90, u"Num Lock"}, {0x91, u"Scroll Lock"},
-                                       {0xBA, u";"},        {0xBB, u"="},
-                                       {0xBC, u","},        {0x6A, u"Num *"},
-                                       {0x13, u"Pause"},    {0x14, u"Caps Lock"}};
+    std::map<std::uint8_t, Text> names{
+        {0x90, u"Num Lock"}, {0x91, u"Scroll Lock"}, {0xBA, u";"},     {0xBB, u"="},
+        {0xBC, u","},        {0x6A, u"Num *"},       {0x13, u"Pause"}, {0x14, u"Caps Lock"}};
 };
 
 class FakeNotifyIcons : public INotifyIcons {
-public:
+  public:
     bool Add(const NotifyIconRecord& r) override;
     bool Modify(const NotifyIconRecord& r) override;
     bool Delete(const NotifyIconRecord& r) override;
@@ -76,7 +75,7 @@ public:
 };
 
 class FakeHotkeys : public IHotkeys {
-public:
+  public:
     std::uint16_t AddGlobalAtom(const Text& name) override;
     bool RegisterHotKey(WinHandle w, int id, std::uint32_t modifiers, std::uint32_t vk) override;
     bool UnregisterHotKey(WinHandle w, int id) override;
@@ -95,7 +94,7 @@ public:
 };
 
 class FakeShell : public IShell {
-public:
+  public:
     std::intptr_t Execute(WinHandle owner, const Text& verb, const Text& file, const Text& params,
                           const Text& dir, int show) override;
     struct Call {
@@ -107,7 +106,7 @@ public:
 };
 
 class FakeSingleInstance : public ISingleInstance {
-public:
+  public:
     bool CreateMutexAlreadyExists(const Text& name) override;
     std::set<Text> existing;
     std::vector<Text> created;
@@ -115,7 +114,7 @@ public:
 
 // Installed or not, and how often it was hooked afresh.
 class FakeMouseHook : public IMouseHook {
-public:
+  public:
     void Install(WinHandle o) override {
         ++installs;
         installed = true;
@@ -133,7 +132,7 @@ public:
 // The window events of a test: it reports windows to the sink itself, and runs the timer by
 // advancing `now` and calling Fire().
 class FakeWinEvents : public IWinEvents {
-public:
+  public:
     void Install(IWinEventSink* s) override {
         ++installs;
         sink = s;

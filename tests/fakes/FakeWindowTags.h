@@ -12,7 +12,7 @@
 namespace oxm::fake {
 
 class FakeWindowTags : public IWindowTags {
-public:
+  public:
     explicit FakeWindowTags(FakeDesktop& desktop) : desktop_(desktop) {}
 
     InstanceId self{4242, 133000000000000000ull};
@@ -43,7 +43,7 @@ public:
     }
     void RemoveTag(WinHandle w) override { tags_.erase(w); }
 
-private:
+  private:
     FakeDesktop& desktop_;
     std::map<WinHandle, InstanceId> tags_;
 };

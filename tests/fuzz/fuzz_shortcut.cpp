@@ -84,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (code != 0) {
         oxm::Text again = oxm::ShortCutToText(code);
         Check(!again.empty(), "parsed code has no text", code);
-        Check(oxm::TextToShortCut(again) == Expected(code), "parsed code's text reparses differently",
-              code);
+        Check(oxm::TextToShortCut(again) == Expected(code),
+              "parsed code's text reparses differently", code);
     }
 
     // The same bytes as a code, and the low 16 bits of the input's length as another.

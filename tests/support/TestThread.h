@@ -12,7 +12,7 @@
 namespace oxm::test {
 
 class TestThread {
-public:
+  public:
     TestThread() = default;
     explicit TestThread(std::function<void()> body)
         : body_(std::make_unique<std::function<void()>>(std::move(body))) {
@@ -41,7 +41,7 @@ public:
         body_.reset();
     }
 
-private:
+  private:
     // What the body throws ends the test program, as it would with std::thread.
     static DWORD WINAPI Main(void* body) noexcept {
         (*static_cast<std::function<void()>*>(body))();

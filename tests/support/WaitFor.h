@@ -11,7 +11,8 @@ namespace oxm::test {
 // `pump` runs before each look; `idle` waits about 10 ms between looks (by default a sleep;
 // the Wine tests wake early when a message arrives).
 inline bool PollUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit,
-                      const std::function<void()>& pump = {}, const std::function<void()>& idle = {}) {
+                      const std::function<void()>& pump = {},
+                      const std::function<void()>& idle = {}) {
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
         if (pump) pump();

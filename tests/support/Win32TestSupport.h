@@ -31,8 +31,8 @@ inline constexpr wchar_t kScratchWindowClass[] = L"OxmTestScratchWindow";
 // A top-level window of this thread with the default window procedure and nothing else, for a
 // test to own, hide, show or hand to the code under test; null when it cannot be made. The
 // caller destroys it.
-inline HWND MakeScratchWindow(const wchar_t* title, DWORD style = WS_OVERLAPPEDWINDOW, int x = 60, int y = 60,
-                              int w = 300, int h = 200, HWND owner = nullptr) {
+inline HWND MakeScratchWindow(const wchar_t* title, DWORD style = WS_OVERLAPPEDWINDOW, int x = 60,
+                              int y = 60, int w = 300, int h = 200, HWND owner = nullptr) {
     static const ATOM kClass = [] {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof(wc);

@@ -29,7 +29,9 @@ struct RecordingPeer : AboutPeer, ui::ControlPeer, ui::TimerPeer {
     void Sync(ui::TControl& c, ui::Prop what) override {
         if (what == ui::Prop::Bounds) buttonBounds.push_back(c.Bounds());
     }
-    void Sync(ui::TTimer& timer) override { timerIntervals.push_back(timer.Active() ? timer.Interval() : 0); }
+    void Sync(ui::TTimer& timer) override {
+        timerIntervals.push_back(timer.Active() ? timer.Interval() : 0);
+    }
 };
 
 Point CentreOf(const TFrmAbout& box, const ui::TControl& c) {
@@ -38,7 +40,7 @@ Point CentreOf(const TFrmAbout& box, const ui::TControl& c) {
 }
 
 class AboutInputTest : public ::testing::TestWithParam<int> {
-protected:
+  protected:
     void SetUp() override {
         Platform p;
         p.shell = &shell;
@@ -81,14 +83,17 @@ TEST_P(AboutInputTest, ControlsLieAtTheScaledDesignAndLabelsCoverTheirMeasuredTe
     EXPECT_EQ(box.Scale(-1), dpi == 144 ? -2 : -dpi / 96);
 
     // Positions within Panel1 (8, 10).
-    EXPECT_EQ(box.ScreenRect(box.btnOK), (Rect{box.Scale(251), box.Scale(19), box.Scale(326), box.Scale(44)}));
-    EXPECT_EQ(box.ScreenRect(box.Panel1), (Rect{box.Scale(8), box.Scale(10), box.Scale(336), box.Scale(175)}));
+    EXPECT_EQ(box.ScreenRect(box.btnOK),
+              (Rect{box.Scale(251), box.Scale(19), box.Scale(326), box.Scale(44)}));
+    EXPECT_EQ(box.ScreenRect(box.Panel1),
+              (Rect{box.Scale(8), box.Scale(10), box.Scale(336), box.Scale(175)}));
     const Rect version = box.ScreenRect(box.lblVersion);
     EXPECT_EQ(version, (Rect{box.Scale(114), box.Scale(44), box.Scale(114) + box.Scale(53) - 3,
                              box.Scale(44) + box.Scale(14)}));
     // A label that does not size itself covers its design size.
     EXPECT_EQ(box.ScreenRect(box.lblAppSupport),
-              (Rect{box.Scale(69), box.Scale(141), box.Scale(69) + box.Scale(257), box.Scale(141) + box.Scale(13)}));
+              (Rect{box.Scale(69), box.Scale(141), box.Scale(69) + box.Scale(257),
+                    box.Scale(141) + box.Scale(13)}));
 
     // Right and bottom edges are outside; under a label's unmeasured rest lies the panel.
     EXPECT_EQ(box.ControlAt(version.left, version.top), &box.lblVersion);
@@ -114,7 +119,8 @@ TEST_P(AboutInputTest, ALinkUnderTheDancingPictureStillAnswers) {
 TEST_P(AboutInputTest, HoverTurnsTheLinkRedOnceAndBackBlueWhenThePointerGoes) {
     EXPECT_EQ(box.CursorAt(CentreOf(box, box.lblAppWebsite).x, CentreOf(box, box.lblAppWebsite).y),
               TCursor::HandPoint);
-    EXPECT_EQ(box.CursorAt(CentreOf(box, box.lblCopyright).x, CentreOf(box, box.lblCopyright).y), TCursor::Default);
+    EXPECT_EQ(box.CursorAt(CentreOf(box, box.lblCopyright).x, CentreOf(box, box.lblCopyright).y),
+              TCursor::Default);
 
     Move(box.lblAppWebsite);
     EXPECT_EQ(box.lblAppWebsite.Font.Color, clRed);
@@ -173,7 +179,8 @@ TEST_P(AboutInputTest, TheIconIsDraggedOnceArmedAndOnlyTheButtonTakesIt) {
     EXPECT_EQ(peer.cursors, (std::vector<TCursor>{TCursor::NoDrop}));
     Move(box.btnOK);
     Move(box.lblAppWebsite);
-    EXPECT_EQ(peer.cursors, (std::vector<TCursor>{TCursor::NoDrop, TCursor::Drag, TCursor::NoDrop}));
+    EXPECT_EQ(peer.cursors,
+              (std::vector<TCursor>{TCursor::NoDrop, TCursor::Drag, TCursor::NoDrop}));
     EXPECT_EQ(box.lblAppWebsite.Font.Color, clBlue) << "no hovering while dragging";
     Up(box.lblAppWebsite);
     EXPECT_FALSE(box.Dragging());
@@ -236,7 +243,8 @@ TEST_P(AboutInputTest, TicksMoveTheRealButtonAndASecondDropLeavesTheTimerAlone) 
     Arm();
     Down(box.ProgramIcon);
     Up(box.btnOK);
-    EXPECT_EQ(peer.timerIntervals, (std::vector<int>{100})) << "set again, a real timer would restart";
+    EXPECT_EQ(peer.timerIntervals, (std::vector<int>{100}))
+        << "set again, a real timer would restart";
 
     const int repaints = peer.repaints;
     box.Timer1.Tick();

@@ -57,11 +57,12 @@ State StateOf(const ui::TComponent* c) {
     return {BoundsOf(c), c->Tag, label ? label->Font.Color : clWindowText};
 }
 
-const char* const kLabelsInOrder[] = {"lblVersion", "lblCopyright", "lblAppWebsiteC", "lblAppSupportC", "lblAppcustom",
-                                      "Label1",     "lblProductName", "lblAppWebsite", "lblAppSupport"};
+const char* const kLabelsInOrder[] = {"lblVersion",     "lblCopyright",  "lblAppWebsiteC",
+                                      "lblAppSupportC", "lblAppcustom",  "Label1",
+                                      "lblProductName", "lblAppWebsite", "lblAppSupport"};
 
 class AboutBoxTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Platform p;
         p.shell = &shell;
@@ -103,7 +104,7 @@ TEST_F(AboutBoxTest, DesignLayoutInComponentOrder) {
         int left, top;
     };
     const Row rows[] = {
-        {"Panel1", "TPanel", 8, 10},          {"ProgramIcon", "TImage", 10, 12},
+        {"Panel1", "TPanel", 8, 10},           {"ProgramIcon", "TImage", 10, 12},
         {"lblVersion", "TLabel", 106, 34},     {"lblCopyright", "TLabel", 8, 70},
         {"lblAppWebsiteC", "TLabel", 10, 102}, {"lblAppSupportC", "TLabel", 10, 131},
         {"lblAppcustom", "TLabel", 65, 42},    {"Label1", "TLabel", 61, 34},
@@ -184,7 +185,8 @@ TEST_F(AboutBoxTest, LinksOpenHelpPageAndMailWithTheirOwners) {
     EXPECT_EQ(web.owner, 0x1234u);
     EXPECT_EQ(web.verb, Text(u"Open"));
     EXPECT_EQ(web.file, Text(AppHelpPage));
-    EXPECT_NE(web.file, box->lblAppWebsite.Caption()) << "the click opens the product page, not the shown address";
+    EXPECT_NE(web.file, box->lblAppWebsite.Caption())
+        << "the click opens the product page, not the shown address";
     EXPECT_EQ(web.params, Text(u""));
     EXPECT_EQ(web.dir, Text(u""));
     EXPECT_EQ(web.show, 1);
@@ -315,7 +317,8 @@ TEST_F(AboutBoxTest, LabelDrawingZeroStaysAndDrawsAgainNextTick) {
 
 TEST_F(AboutBoxTest, LongDanceKeepsEveryoneInTheirPlaces) {
     auto engine = std::make_shared<std::mt19937>(20240611u);
-    TFrmAbout box([engine](int n) { return std::uniform_int_distribution<int>(0, n - 1)(*engine); });
+    TFrmAbout box(
+        [engine](int n) { return std::uniform_int_distribution<int>(0, n - 1)(*engine); });
     box.FormCreate();
     box.FormShow();
     box.ProgramIconDblClick();
@@ -323,7 +326,8 @@ TEST_F(AboutBoxTest, LongDanceKeepsEveryoneInTheirPlaces) {
 
     std::map<std::string, int> design;
     for (auto* c : box.Components) design[c->Name] = BoundsOf(c).left;
-    const Rect panel = box.Panel1.Bounds(), icon = box.ProgramIcon.Bounds(), eggs = box.imgEggs.Bounds();
+    const Rect panel = box.Panel1.Bounds(), icon = box.ProgramIcon.Bounds(),
+               eggs = box.imgEggs.Bounds();
     std::map<std::string, int> firstStep;
     int moved = 0;
     for (int tick = 1; tick <= 600; ++tick) {
@@ -340,7 +344,8 @@ TEST_F(AboutBoxTest, LongDanceKeepsEveryoneInTheirPlaces) {
             ASSERT_GE(l.Tag, -4);
             ASSERT_LE(l.Tag, 4);
             const int d = design[name];
-            if (l.Tag != 0 && !firstStep.count(name)) firstStep[name] = l.Left() == d ? l.Tag : -l.Tag;
+            if (l.Tag != 0 && !firstStep.count(name))
+                firstStep[name] = l.Left() == d ? l.Tag : -l.Tag;
             if (l.Left() != d) {
                 ++moved;
                 ASSERT_EQ(l.Left(), d + firstStep[name]) << name << " at tick " << tick;
@@ -373,8 +378,10 @@ TEST_F(AboutBoxTest, SecondDropChangesNothing) {
         const State now = StateOf(box->Components[i]);
         EXPECT_EQ(now.bounds.left, snapshot[i].bounds.left);
         EXPECT_EQ(now.bounds.top, snapshot[i].bounds.top);
-        EXPECT_EQ(now.bounds.right - now.bounds.left, snapshot[i].bounds.right - snapshot[i].bounds.left);
-        EXPECT_EQ(now.bounds.bottom - now.bounds.top, snapshot[i].bounds.bottom - snapshot[i].bounds.top);
+        EXPECT_EQ(now.bounds.right - now.bounds.left,
+                  snapshot[i].bounds.right - snapshot[i].bounds.left);
+        EXPECT_EQ(now.bounds.bottom - now.bounds.top,
+                  snapshot[i].bounds.bottom - snapshot[i].bounds.top);
         EXPECT_EQ(now.tag, snapshot[i].tag);
         EXPECT_EQ(now.color, snapshot[i].color);
     }

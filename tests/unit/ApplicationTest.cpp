@@ -23,7 +23,8 @@ TEST(CommandLine, FirstArgumentFollowsTheQuotingAndBlankRules) {
         {u"Oxmere.exe    ", u""},
         {u"\"C:\\a b\\Oxmere.exe\"", u""},
     };
-    for (auto& c : cases) EXPECT_EQ(ParamStr(c.line, 1), Text(c.first)) << std::string(c.line, c.line + 20);
+    for (auto& c : cases)
+        EXPECT_EQ(ParamStr(c.line, 1), Text(c.first)) << std::string(c.line, c.line + 20);
     EXPECT_EQ(ParamStr(u"\"C:\\a b\\Oxmere.exe\" x", 0), u"C:\\a b\\Oxmere.exe");
     EXPECT_EQ(ParamStr(u"a b c", 2), u"c");
 }
@@ -45,14 +46,17 @@ TEST(ErrorBox, CaptionIsTheProgramFileNameCutAtItsFirstFullStop) {
 
 TEST(ErrorBox, CaptionIsLowerCasedByTheLocaleNotJustAToZ) {
     fake::FakePlatform fp;
-    EXPECT_EQ(TApplication::TitleFromProgramPath(u"C:\\Tools\\OXM\u00C9RE.Tool.exe"), u"Oxm\u00E9re");
-    EXPECT_EQ(TApplication::TitleFromProgramPath(u"\u00C9CLAIR.exe"), u"\u00C9clair");  // the first stays
-    EXPECT_EQ(TApplication::TitleFromProgramPath(u"\U0001D400AB.exe"), u"\U0001D400ab");  // one character
+    EXPECT_EQ(TApplication::TitleFromProgramPath(u"C:\\Tools\\OXM\u00C9RE.Tool.exe"),
+              u"Oxm\u00E9re");
+    EXPECT_EQ(TApplication::TitleFromProgramPath(u"\u00C9CLAIR.exe"),
+              u"\u00C9clair");  // the first stays
+    EXPECT_EQ(TApplication::TitleFromProgramPath(u"\U0001D400AB.exe"),
+              u"\U0001D400ab");  // one character
     EXPECT_EQ(TApplication::TitleFromProgramPath(u"X"), u"X");
 }
 
 class RecordingPeer : public ApplicationPeer {
-public:
+  public:
     void PostQuit() override { ++quits; }
     void RunLoop(bool) override {}
     int ShowMessageBox(const Text& text, const Text& caption, std::uint32_t flags) override {

@@ -31,15 +31,16 @@ TEST(CommandLineParse, CommandsOptionsQuotingAndCase) {
         {u"Oxmere.exe /hidden", Kind::NotACommand, Verb::None, u"", u"", false, u""},
         {u"Oxmere.exe hide /program:a.exe", Kind::NotACommand, Verb::None, u"", u"", false, u""},
         // Only the first argument can be a command.
-        {u"Oxmere.exe /startMin /hide /program:a.exe", Kind::NotACommand, Verb::None, u"", u"", false, u""},
-        {u"\"C:\\Program Files\\Oxmere\\Oxmere.exe\" /HIDE /Program:notepad.exe", Kind::Command, Verb::Hide,
-         u"notepad.exe", u"", false, u""},
-        {u"Oxmere.exe /hide /title:\"Untitled - Notepad\"", Kind::Command, Verb::Hide, u"", u"Untitled - Notepad",
+        {u"Oxmere.exe /startMin /hide /program:a.exe", Kind::NotACommand, Verb::None, u"", u"",
          false, u""},
-        {u"Oxmere.exe\t\"/Tray\"  \"/TITLE:a  b\" /program:x.exe ", Kind::Command, Verb::Tray, u"x.exe", u"a  b",
-         false, u""},
-        {u"Oxmere.exe /show /program:C:\\Apps\\app.exe /title:x", Kind::Command, Verb::Show, u"C:\\Apps\\app.exe",
-         u"x", false, u""},
+        {u"\"C:\\Program Files\\Oxmere\\Oxmere.exe\" /HIDE /Program:notepad.exe", Kind::Command,
+         Verb::Hide, u"notepad.exe", u"", false, u""},
+        {u"Oxmere.exe /hide /title:\"Untitled - Notepad\"", Kind::Command, Verb::Hide, u"",
+         u"Untitled - Notepad", false, u""},
+        {u"Oxmere.exe\t\"/Tray\"  \"/TITLE:a  b\" /program:x.exe ", Kind::Command, Verb::Tray,
+         u"x.exe", u"a  b", false, u""},
+        {u"Oxmere.exe /show /program:C:\\Apps\\app.exe /title:x", Kind::Command, Verb::Show,
+         u"C:\\Apps\\app.exe", u"x", false, u""},
         {u"Oxmere.exe /HideAll", Kind::Command, Verb::HideAll, u"", u"", false, u""},
         {u"Oxmere.exe /showALL", Kind::Command, Verb::ShowAll, u"", u"", false, u""},
         {u"Oxmere.exe /list", Kind::Command, Verb::List, u"", u"", false, u""},
@@ -47,8 +48,8 @@ TEST(CommandLineParse, CommandsOptionsQuotingAndCase) {
         {u"Oxmere.exe /?", Kind::Command, Verb::Help, u"", u"", false, u""},
         {u"Oxmere.exe /run notepad.exe", Kind::Command, Verb::Run, u"", u"", false, u"notepad.exe"},
         // The program and its arguments go to the program exactly as typed, quotes included.
-        {u"Oxmere.exe /RUN /Tray \"C:\\Program Files\\App\\app.exe\" -x \"a  b\"  ", Kind::Command, Verb::Run, u"",
-         u"", true, u"\"C:\\Program Files\\App\\app.exe\" -x \"a  b\""},
+        {u"Oxmere.exe /RUN /Tray \"C:\\Program Files\\App\\app.exe\" -x \"a  b\"  ", Kind::Command,
+         Verb::Run, u"", u"", true, u"\"C:\\Program Files\\App\\app.exe\" -x \"a  b\""},
         // After the program, everything is the program's.
         {u"Oxmere.exe /run app.exe /tray /title:x", Kind::Command, Verb::Run, u"", u"", false,
          u"app.exe /tray /title:x"},
@@ -63,7 +64,8 @@ TEST(CommandLineParse, CommandsOptionsQuotingAndCase) {
         EXPECT_EQ(p.command.toTray, c.toTray);
         EXPECT_EQ(p.runCommandLine, c.run);
     }
-    EXPECT_EQ(remote::ParseCommandLine(u"x /run /tray \"C:\\A B\\app.exe\" 1").runProgram, u"C:\\A B\\app.exe");
+    EXPECT_EQ(remote::ParseCommandLine(u"x /run /tray \"C:\\A B\\app.exe\" 1").runProgram,
+              u"C:\\A B\\app.exe");
 }
 
 TEST(CommandLineParse, BadLinesNameWhatIsWrong) {
@@ -97,7 +99,8 @@ TEST(CommandLineParse, BadLinesNameWhatIsWrong) {
         EXPECT_NE(p.error.find(c.mentions), Text::npos) << Narrow(p.error);
     }
     // The longest value that fits a record is taken.
-    EXPECT_EQ(remote::ParseCommandLine(u"x /hide /title:" + Text(remote::kMaxMatchText, u'a')).kind, Kind::Command);
+    EXPECT_EQ(remote::ParseCommandLine(u"x /hide /title:" + Text(remote::kMaxMatchText, u'a')).kind,
+              Kind::Command);
 }
 
 std::vector<Command> ValidCommands() {
@@ -105,7 +108,8 @@ std::vector<Command> ValidCommands() {
         {Verb::Hide, u"notepad.exe", u"", false, 0, 0},
         {Verb::Tray, u"", u"Untitled \u00e9t\u00e9 \U0001F600", false, 0, 0},
         {Verb::Show, u"a.exe", u"b", false, 0, 0},
-        {Verb::Show, Text(remote::kMaxMatchText, u'p'), Text(remote::kMaxMatchText, u't'), false, 0, 0},
+        {Verb::Show, Text(remote::kMaxMatchText, u'p'), Text(remote::kMaxMatchText, u't'), false, 0,
+         0},
         {Verb::HideAll, u"", u"", false, 0, 0},
         {Verb::ShowAll, u"", u"", false, 0, 0},
         {Verb::List, u"", u"", false, 0, 0x80001234},
@@ -116,7 +120,9 @@ std::vector<Command> ValidCommands() {
     };
 }
 
-std::optional<Command> Decode(const std::vector<std::uint8_t>& b) { return remote::DecodeCommand(b.data(), b.size()); }
+std::optional<Command> Decode(const std::vector<std::uint8_t>& b) {
+    return remote::DecodeCommand(b.data(), b.size());
+}
 
 void Set32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -125,13 +131,14 @@ void Set32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
 TEST(CommandRecord, EveryVerbRoundTrips) {
     for (const Command& c : ValidCommands()) {
         const auto bytes = remote::EncodeCommand(c);
-        EXPECT_EQ(bytes.size(), remote::kCommandHeaderSize + 2 * (c.program.size() + c.title.size()));
+        EXPECT_EQ(bytes.size(),
+                  remote::kCommandHeaderSize + 2 * (c.program.size() + c.title.size()));
         EXPECT_EQ(Decode(bytes), c) << static_cast<int>(c.verb);
     }
     // The layout is the one written in the header, little-endian whatever the machine.
     const auto bytes = remote::EncodeCommand({Verb::Hide, u"A", u"", false, 0, 0});
-    const std::vector<std::uint8_t> expected = {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 'A', 0};
+    const std::vector<std::uint8_t> expected = {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0,   0,
+                                                0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 'A', 0};
     EXPECT_EQ(bytes, expected);
 }
 
@@ -147,14 +154,19 @@ TEST(CommandRecord, EveryMalformedFormIsRejected) {
         Edit edit;
     } cases[] = {
         {"empty", hide, [](auto& b) { b.clear(); }},
-        {"shorter than the header", hide, [](auto& b) { b.resize(remote::kCommandHeaderSize - 1); }},
+        {"shorter than the header", hide,
+         [](auto& b) { b.resize(remote::kCommandHeaderSize - 1); }},
         {"one byte short", hide, [](auto& b) { b.pop_back(); }},
         {"one byte over", hide, [](auto& b) { b.push_back(0); }},
-        {"one unit over", hide, [](auto& b) { b.insert(b.end(), {'x', 0}); }},
+        {"one unit over", hide,
+         [](auto& b) {
+             b.insert(b.end(), {'x', 0});
+         }},
         {"version 0", hide, [](auto& b) { Set32(b, 0, 0); }},
         {"version 2", hide, [](auto& b) { Set32(b, 0, 2); }},
         {"verb 0", exit, [](auto& b) { Set32(b, 4, 0); }},
-        {"verb /? (never sent)", exit, [](auto& b) { Set32(b, 4, static_cast<std::uint32_t>(Verb::Help)); }},
+        {"verb /? (never sent)", exit,
+         [](auto& b) { Set32(b, 4, static_cast<std::uint32_t>(Verb::Help)); }},
         {"verb unknown", exit, [](auto& b) { Set32(b, 4, 0x80000008); }},
         {"unknown flag", run, [](auto& b) { Set32(b, 8, 2); }},
         {"tray flag on /hide", hide, [](auto& b) { Set32(b, 8, remote::kFlagToTray); }},
@@ -210,7 +222,9 @@ TEST(ReplyRecord, RoundTripsAndRejectsMalformedForms) {
     const auto empty = remote::EncodeReply(u"");
     EXPECT_EQ(remote::DecodeReply(empty.data(), empty.size()), Text{});
 
-    auto bad = [](std::vector<std::uint8_t> b) { return !remote::DecodeReply(b.data(), b.size()).has_value(); };
+    auto bad = [](std::vector<std::uint8_t> b) {
+        return !remote::DecodeReply(b.data(), b.size()).has_value();
+    };
     auto edited = [&](std::function<void(std::vector<std::uint8_t>&)> edit) {
         auto b = bytes;
         edit(b);
@@ -221,18 +235,22 @@ TEST(ReplyRecord, RoundTripsAndRejectsMalformedForms) {
     EXPECT_TRUE(bad(edited([](auto& b) { b.insert(b.end(), {'x', 0}); })));
     EXPECT_TRUE(bad(edited([](auto& b) { Set32(b, 0, 3); })));
     EXPECT_TRUE(bad(edited([](auto& b) { Set32(b, 4, 0xFFFFFFFF); })));
-    EXPECT_TRUE(bad(edited([](auto& b) { b[remote::kReplyHeaderSize] = 0, b[remote::kReplyHeaderSize + 1] = 0; })));
-    std::vector<std::uint8_t> tooLong(remote::kReplyHeaderSize + 2 * (remote::kMaxReplyText + 1), 'a');
+    EXPECT_TRUE(bad(edited(
+        [](auto& b) { b[remote::kReplyHeaderSize] = 0, b[remote::kReplyHeaderSize + 1] = 0; })));
+    std::vector<std::uint8_t> tooLong(remote::kReplyHeaderSize + 2 * (remote::kMaxReplyText + 1),
+                                      'a');
     Set32(tooLong, 0, 1);
     Set32(tooLong, 4, static_cast<std::uint32_t>(remote::kMaxReplyText + 1));
     EXPECT_TRUE(bad(tooLong));
 }
 
 TEST(CommandAnswer, OnlyTheInstancesTaggedCodesCount) {
-    for (int code = 0; code <= 3; ++code) EXPECT_EQ(remote::ExitCodeOfAnswer(remote::Answer(code)), code);
+    for (int code = 0; code <= 3; ++code)
+        EXPECT_EQ(remote::ExitCodeOfAnswer(remote::Answer(code)), code);
     // What a window that dropped the record, or a stranger, answers.
-    for (std::uint64_t stranger : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{remote::Answer(4)},
-                                   std::uint64_t{remote::kAnswerTag} | (std::uint64_t{1} << 32), std::uint64_t{0x4F590000}})
+    for (std::uint64_t stranger :
+         {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{remote::Answer(4)},
+          std::uint64_t{remote::kAnswerTag} | (std::uint64_t{1} << 32), std::uint64_t{0x4F590000}})
         EXPECT_FALSE(remote::ExitCodeOfAnswer(stranger).has_value()) << stranger;
 }
 

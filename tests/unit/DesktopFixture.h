@@ -14,7 +14,7 @@
 namespace oxm::test {
 
 class DesktopTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetProgramGlobals(); }
     void TearDown() override { ResetProgramGlobals(); }
     static std::vector<WinHandle> Handles(const TWindowsList& list) {

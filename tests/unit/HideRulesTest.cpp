@@ -31,12 +31,12 @@ TEST(HideRuleMatch, ProgramWithoutFolderOrCaseTitleAsContainedText) {
     fake::FakePlatform fp;  // the locale's lower case
     for (const Case& c : cases)
         EXPECT_EQ(RuleMatches(c.rule, c.program, c.title), c.matches)
-            << Narrow(c.rule.Program) << " / " << Narrow(c.rule.Title) << " on " << Narrow(c.program)
-            << " / " << Narrow(c.title);
+            << Narrow(c.rule.Program) << " / " << Narrow(c.rule.Title) << " on "
+            << Narrow(c.program) << " / " << Narrow(c.title);
 }
 
 class HideRulesTest : public DesktopTest {
-protected:
+  protected:
     static constexpr WinHandle kOwner = 0x4440;
     void SetUp() override {
         DesktopTest::SetUp();
@@ -120,8 +120,8 @@ TEST_F(HideRulesTest, HideToTrayGivesTheWindowItsIcon) {
 // Wine reports no showing: the window is looked at again at the steps of kChecksMs after its
 // creation until it is eligible, and let go after the last.
 TEST_F(HideRulesTest, NewWindowIsLookedAtUntilItIsShownThenLetGo) {
-    static_assert(std::size(HideRulesEngine::kChecksMs) == 8 && HideRulesEngine::kChecksMs[4] == 800 &&
-                      HideRulesEngine::kChecksMs[7] == 2000,
+    static_assert(std::size(HideRulesEngine::kChecksMs) == 8 &&
+                      HideRulesEngine::kChecksMs[4] == 800 && HideRulesEngine::kChecksMs[7] == 2000,
                   "the table below walks these steps");
     engine.SetRules({notepad});
     const std::uint64_t created = events().now;
@@ -317,7 +317,7 @@ namespace {
 // A program started by /run: the first eligible window of its process, or of one it started,
 // is hidden, and the watch ends.
 class LaunchWatchTest : public HideRulesTest {
-protected:
+  protected:
     static constexpr std::uint32_t kStarted = 0x900;
     WinHandle AddOf(std::uint32_t pid, const Text& title, bool visible = true) {
         fake::FakeWindow w;
@@ -392,7 +392,8 @@ TEST_F(LaunchWatchTest, NothingWithinThirtySecondsEndsTheWatch) {
 TEST_F(LaunchWatchTest, HostileCountsAreBounded) {
     engine.WatchLaunch(0, false, nullptr);
     EXPECT_EQ(engine.LaunchCount(), 0u);
-    for (std::uint32_t pid = 1; pid <= HideRulesEngine::kMaxLaunches + 5; ++pid) engine.WatchLaunch(pid, false, nullptr);
+    for (std::uint32_t pid = 1; pid <= HideRulesEngine::kMaxLaunches + 5; ++pid)
+        engine.WatchLaunch(pid, false, nullptr);
     EXPECT_EQ(engine.LaunchCount(), HideRulesEngine::kMaxLaunches);
     // The newest ones are kept.
     const WinHandle w = AddOf(HideRulesEngine::kMaxLaunches + 5, u"Newest");

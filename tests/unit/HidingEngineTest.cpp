@@ -11,7 +11,7 @@ namespace oxm {
 namespace {
 
 class Engine : public test::DesktopTest {
-protected:
+  protected:
     static constexpr WinHandle kOwner = 0x777;
 };
 
@@ -251,9 +251,11 @@ TEST_F(Engine, WindowOfHigherRightsIsLeftAloneAndTheUserToldOnce) {
     } cases[] = {
         {"its level is higher", {.title = u"Registry Editor", .integrity = 0x3000}, 0x2000},
         {"its level cannot be read, the hide is refused",
-         {.title = u"Task Manager", .integrity = 0x3000, .integrityReadable = false}, 0x2000},
+         {.title = u"Task Manager", .integrity = 0x3000, .integrityReadable = false},
+         0x2000},
         {"our level cannot be read, the hide is refused",
-         {.title = u"Services", .integrity = 0x3000}, std::nullopt},
+         {.title = u"Services", .integrity = 0x3000},
+         std::nullopt},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -302,7 +304,8 @@ TEST_F(Engine, RestoreAllLeavesPerWindowIconsAlone) {
 
 // What a new taskbar is shown: every icon still in use, as it was added.
 TEST_F(Engine, NewTaskbarGetsBackEveryWindowIconStillInUse) {
-    WinHandle a = desk.AddApp(u"A", 0x10), b = desk.AddApp(Text(200, u'b'), 0x20), c = desk.AddApp(u"C");
+    WinHandle a = desk.AddApp(u"A", 0x10), b = desk.AddApp(Text(200, u'b'), 0x20),
+              c = desk.AddApp(u"C");
     for (WinHandle w : {a, b, c}) HideWindowToTray(w, kOwner);
     const auto before = fp.notifyIcons.icons;
     ASSERT_EQ(before.size(), 3u);

@@ -32,9 +32,8 @@ inline void PrintTo(const FakeRegistry::Change& c, std::ostream* os) {
 
 namespace oxm::test {
 
-
 class FakeApplicationPeer : public ui::ApplicationPeer {
-public:
+  public:
     struct Box {
         Text text, caption;
         std::uint32_t flags;
@@ -59,7 +58,7 @@ public:
 };
 
 class FakeFormPeer : public FormPeer {
-public:
+  public:
     WinHandle handle = 0x4440;
     bool visible = false;
     int shows = 0, hides = 0;
@@ -81,7 +80,7 @@ public:
 // Records where the menu was opened and what it held then; answers a chosen position. The
 // menu is drawn top to bottom as it opens, every item on screen.
 class FakeMenuPeer : public ui::MenuPeer {
-public:
+  public:
     std::vector<Point> points;
     std::vector<std::vector<Text>> shown;  // top-level captions at each opening
     int choose = -1;
@@ -103,7 +102,7 @@ public:
 };
 
 class MainFormTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr char16_t kProgram[] = u"C:\\Tools\\Oxmere\\Oxmere.exe";
     const Text kKey = AppRegistryKey;
     const Text kRun = RunRegistryKey;
@@ -124,7 +123,9 @@ protected:
         ResetProgramGlobals();
     }
 
-    std::optional<std::uint32_t> Option(const Text& name) const { return fp.registry.Dword(kKey, name); }
+    std::optional<std::uint32_t> Option(const Text& name) const {
+        return fp.registry.Dword(kKey, name);
+    }
     std::optional<Text> Stored(const Text& name) const { return fp.registry.String(kKey, name); }
     std::optional<Text> RunEntry() const { return fp.registry.String(kRun, AppName); }
     int ChangesOf(char op, const Text& key, const Text& name) const {

@@ -10,7 +10,7 @@ namespace {
 constexpr std::uint16_t kF2 = 113, kF3 = 114, kF4 = 115, kF5 = 116;
 
 class HotKeyTest : public MainFormTest {
-protected:
+  protected:
     HotKeyTest() { form->FormCreate(); }
     struct Snapshot {
         std::int32_t mods;
@@ -18,7 +18,9 @@ protected:
         std::int32_t id;
         bool operator==(const Snapshot&) const = default;
     };
-    static Snapshot Row(int i) { return {HotKeys[i].KeyModifiers, HotKeys[i].VirtualKey, HotKeys[i].HotKeyId}; }
+    static Snapshot Row(int i) {
+        return {HotKeys[i].KeyModifiers, HotKeys[i].VirtualKey, HotKeys[i].HotKeyId};
+    }
     std::vector<std::tuple<WinHandle, int, std::uint32_t, std::uint32_t>> Registered() const {
         std::vector<std::tuple<WinHandle, int, std::uint32_t, std::uint32_t>> out;
         for (auto& r : fp.hotkeys.registered) out.emplace_back(r.w, r.id, r.mods, r.vk);
@@ -26,8 +28,9 @@ protected:
         return out;
     }
     int Holding(std::uint32_t mods, std::uint32_t vk) const {
-        return static_cast<int>(std::count_if(fp.hotkeys.registered.begin(), fp.hotkeys.registered.end(),
-                                              [&](auto& r) { return r.mods == mods && r.vk == vk; }));
+        return static_cast<int>(
+            std::count_if(fp.hotkeys.registered.begin(), fp.hotkeys.registered.end(),
+                          [&](auto& r) { return r.mods == mods && r.vk == vk; }));
     }
     // Presses a combination with a fresh window in the foreground; true when it was hidden.
     bool PressHides(std::uint32_t mods, std::uint32_t vk) {
@@ -212,9 +215,15 @@ TEST_F(HotKeyTest, MenuKeyGivesTheForegroundBackUnlessTheCommandActivatedAWindow
         {"dismissed", [] { return -1; }, true},
         {"a toggle", [&] { return IndexOf(form->HideDesktopIcons1); }, true},
         {"hiding another window", [&] { return IndexOf(form->PmnuVisibledWindows) + 1; }, true},
-        {"showing a hidden window", [&] { return IndexOf(form->PmnuInvisibledWindows) + 1; }, false},
+        {"showing a hidden window", [&] { return IndexOf(form->PmnuInvisibledWindows) + 1; },
+         false},
         {"showing the main window", [&] { return IndexOf(form->Donothing1); }, false},
-        {"dismissed after the user's window closed", [&] { desk.Destroy(user); return -1; }, false},
+        {"dismissed after the user's window closed",
+         [&] {
+             desk.Destroy(user);
+             return -1;
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -15,12 +15,19 @@ TEST_F(MainFormTest, FirstStartStoresOptionsRegistersDefaultsAndShowsEverything)
     const Text key = fake::FakeRegistry::Normalise(kKey), run = fake::FakeRegistry::Normalise(kRun);
     const std::vector<Change> expected = {
         // the options, each read and stored back
-        {'W', key, u"SystemTray"}, {'W', run, AppName}, {'W', key, u"AutoStart"},
-        {'W', key, u"ExitRestoreWindow"}, {'W', key, u"MinimizeButtonToTray"},
+        {'W', key, u"SystemTray"},
+        {'W', run, AppName},
+        {'W', key, u"AutoStart"},
+        {'W', key, u"ExitRestoreWindow"},
+        {'W', key, u"MinimizeButtonToTray"},
         // the hotkey texts, after each registration
-        {'W', key, u"keyHideWindow"}, {'W', key, u"keyPutToTray"}, {'W', key, u"keyAppMenu"},
+        {'W', key, u"keyHideWindow"},
+        {'W', key, u"keyPutToTray"},
+        {'W', key, u"keyAppMenu"},
         // each box turns from unchecked to checked and stores its option once more
-        {'W', key, u"SystemTray"}, {'W', run, AppName}, {'W', key, u"AutoStart"},
+        {'W', key, u"SystemTray"},
+        {'W', run, AppName},
+        {'W', key, u"AutoStart"},
         {'W', key, u"ExitRestoreWindow"},
     };
     EXPECT_EQ(fp.registry.changes, expected);
@@ -35,7 +42,9 @@ TEST_F(MainFormTest, FirstStartStoresOptionsRegistersDefaultsAndShowsEverything)
         ui::THotKey& editor;
         std::uint16_t vk;
         const char16_t* text;
-    } rows[] = {{form->hkHideWindow, 115, u"F4"}, {form->hkTrayWindow, 114, u"F3"}, {form->hkAppMenu, 113, u"F2"}};
+    } rows[] = {{form->hkHideWindow, 115, u"F4"},
+                {form->hkTrayWindow, 114, u"F3"},
+                {form->hkAppMenu, 113, u"F2"}};
     ASSERT_EQ(fp.hotkeys.registered.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -83,7 +92,8 @@ TEST_F(MainFormTest, StoredTextIsRegisteredWithItsModifiersAndRewrittenInCanonic
 }
 
 // Rows whose default combination another program holds at start.
-class StartWithTakenKeys : public MainFormTest, public ::testing::WithParamInterface<std::vector<int>> {};
+class StartWithTakenKeys : public MainFormTest,
+                           public ::testing::WithParamInterface<std::vector<int>> {};
 
 TEST_P(StartWithTakenKeys, OneWarningForAllFailuresAndTheEditorsShowTheStoredTextsAgainWhenShown) {
     const std::uint16_t vks[3] = {115, 114, 113};
@@ -107,14 +117,16 @@ TEST_P(StartWithTakenKeys, OneWarningForAllFailuresAndTheEditorsShowTheStoredTex
         EXPECT_EQ(Stored(HotKeys[i].ValueName).has_value(), !fails[i]);
     }
 
-    for (auto* b : {&form->BtnSetHideKey, &form->BtnSetTrayHotkey, &form->BtnSetAppMenuKey}) b->SetEnabled(true);
+    for (auto* b : {&form->BtnSetHideKey, &form->BtnSetTrayHotkey, &form->BtnSetAppMenuKey})
+        b->SetEnabled(true);
     form->FormShow();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(editors[i]->HotKey(), vks[i]) << i;
     EXPECT_FALSE(form->BtnSetHideKey.Enabled());
     EXPECT_FALSE(form->BtnSetTrayHotkey.Enabled());
     EXPECT_FALSE(form->BtnSetAppMenuKey.Enabled());
     EXPECT_EQ(app.boxes.size(), 1u);
-    for (int row : GetParam()) EXPECT_FALSE(fp.hotkeys.IsRegistered(0, vks[row])) << "showing registers nothing";
+    for (int row : GetParam())
+        EXPECT_FALSE(fp.hotkeys.IsRegistered(0, vks[row])) << "showing registers nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, StartWithTakenKeys,
@@ -134,13 +146,15 @@ TEST_F(MainFormTest, FormShowShowsTheStoredTextsNotTheRegisteredOnes) {
 
 TEST_F(MainFormTest, ChangingAnEditorEnablesOnlyItsOwnAssignButton) {
     form->FormCreate();
-    ui::THotKey* editors[] = {&form->hkHideWindow, &form->hkTrayWindow, &form->hkAppMenu, &form->hkShowLast};
-    ui::TButton* buttons[] = {&form->BtnSetHideKey, &form->BtnSetTrayHotkey, &form->BtnSetAppMenuKey,
-                              &form->BtnSetShowLastKey};
+    ui::THotKey* editors[] = {&form->hkHideWindow, &form->hkTrayWindow, &form->hkAppMenu,
+                              &form->hkShowLast};
+    ui::TButton* buttons[] = {&form->BtnSetHideKey, &form->BtnSetTrayHotkey,
+                              &form->BtnSetAppMenuKey, &form->BtnSetShowLastKey};
     for (int changed = 0; changed < 4; ++changed) {
         form->FormShow();
         editors[changed]->Change();
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(buttons[i]->Enabled(), i == changed) << changed << " " << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(buttons[i]->Enabled(), i == changed) << changed << " " << i;
     }
 }
 
@@ -175,7 +189,8 @@ struct StoredOptions {
     bool takeMenuKey;  // the program-menu hotkey fails at start, its editor left empty
 };
 
-class StartWithOptions : public MainFormTest, public ::testing::WithParamInterface<StoredOptions> {};
+class StartWithOptions : public MainFormTest,
+                         public ::testing::WithParamInterface<StoredOptions> {};
 
 TEST_P(StartWithOptions, BoxesAndIconFollowTheOptionsAndOnlyTrueOnesAreStoredTwice) {
     const StoredOptions o = GetParam();
@@ -210,8 +225,10 @@ TEST_P(StartWithOptions, BoxesAndIconFollowTheOptionsAndOnlyTrueOnesAreStoredTwi
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, StartWithOptions,
-                         ::testing::Values(StoredOptions{0, 0, 0, false}, StoredOptions{2, 1, 0, false},
-                                           StoredOptions{0, 1, 1, true}, StoredOptions{1, 0, 1, true}));
+                         ::testing::Values(StoredOptions{0, 0, 0, false},
+                                           StoredOptions{2, 1, 0, false},
+                                           StoredOptions{0, 1, 1, true},
+                                           StoredOptions{1, 0, 1, true}));
 
 TEST_F(MainFormTest, TrayIconCannotBeSwitchedOffWithoutAProgramMenuShortcut) {
     form->FormCreate();

@@ -14,7 +14,7 @@ Text Decimal(std::uint32_t v) {
 }
 
 class TrayMenuTest : public MainFormTest {
-protected:
+  protected:
     void Open() { form->pmnuTray.Popup(0, 0); }
     std::vector<ui::TMenuItem*> VisibleSection() { return Section(form->PmnuVisibledWindows); }
     std::vector<ui::TMenuItem*> HiddenSection() { return Section(form->PmnuInvisibledWindows); }
@@ -30,7 +30,8 @@ TEST_F(TrayMenuTest, SectionsListTheirCataloguesInReverseBetweenTheFixedItems) {
     Open();
 
     std::vector<Text> visibleCatalogue;
-    for (int i = VisibleWindows.Count() - 1; i >= 0; --i) visibleCatalogue.push_back(VisibleWindows.Items(i).Caption);
+    for (int i = VisibleWindows.Count() - 1; i >= 0; --i)
+        visibleCatalogue.push_back(VisibleWindows.Items(i).Caption);
     ASSERT_EQ(visibleCatalogue.size(), 2u);
     EXPECT_EQ(Captions(VisibleSection()), visibleCatalogue);
     EXPECT_EQ(Captions(HiddenSection()), (std::vector<Text>{u"C", u"B", u"A"}));
@@ -122,7 +123,8 @@ TEST_F(TrayMenuTest, ItemIconsAreLookedUpWhenFirstDrawn) {
 TEST_F(TrayMenuTest, ManyOpeningsKeepOneImagePerItemAndOneIconPerProgram) {
     const Text program = u"C:\\Apps\\tool.exe";
     desk.filesWithIcons = {program};
-    for (int i = 0; i < 5; ++i) desk.Add({.title = u"Tool " + Text(1, u'0' + i), .program = program});
+    for (int i = 0; i < 5; ++i)
+        desk.Add({.title = u"Tool " + Text(1, u'0' + i), .program = program});
     desk.AddApp(u"Own icon", 0x51);
     HideWindow(desk.AddApp(u"Hidden", 0x52), true);
     for (int i = 0; i < 1000; ++i) Open();
@@ -153,7 +155,9 @@ TEST_F(TrayMenuTest, RefusedHideIsToldOnTheTrayIconOrInABox) {
     VisibleSection()[0]->Click();
     EXPECT_TRUE(desk.Get(regedit).visible);
     EXPECT_EQ(HiddenWindows.Count(), 0);
-    const Text expected = u"Registry Editor runs with higher rights than Oxmere. Start Oxmere as administrator to hide it.";
+    const Text expected =
+        u"Registry Editor runs with higher rights than Oxmere. Start Oxmere as administrator to "
+        u"hide it.";
     ASSERT_EQ(tray.balloons.size(), 1u);
     EXPECT_EQ(tray.balloons[0], std::make_pair(Text(u"Oxmere"), expected));
     EXPECT_TRUE(app.boxes.empty());
@@ -165,7 +169,8 @@ TEST_F(TrayMenuTest, RefusedHideIsToldOnTheTrayIconOrInABox) {
     EXPECT_EQ(tray.balloons.size(), 1u);
     ASSERT_EQ(app.boxes.size(), 1u) << "Registry Editor was told already";
     EXPECT_EQ(app.boxes[0].text,
-              u"Task Manager runs with higher rights than Oxmere. Start Oxmere as administrator to hide it.");
+              u"Task Manager runs with higher rights than Oxmere. Start Oxmere as administrator to "
+              u"hide it.");
     EXPECT_EQ(app.boxes[0].caption, u"Warnning");
     EXPECT_EQ(app.boxes[0].flags, ui::kMB_OK | ui::kMB_ICONWARNING | ui::kMB_TOPMOST);
     form->TrayIcon1.Peer = nullptr;

@@ -65,7 +65,8 @@ TEST(MinimizeButton, RectangleFollowsTheVisibleButtonsAndTheMetricsOrTheWindowMa
         {"window manager bounds, no maximise", Caption(0, kHidden, 0, Rect{300, 1, 392, 31}),
          Rect{400, 51, 446, 81}},
         {"window manager bounds, minimise greyed", Caption(kGreyed, 0, 0, dwm), std::nullopt},
-        {"empty window manager bounds: metrics", Caption(0, 0, 0, Rect{0, 0, 0, 0}), Rect{314, 58, 340, 80}},
+        {"empty window manager bounds: metrics", Caption(0, 0, 0, Rect{0, 0, 0, 0}),
+         Rect{314, 58, 340, 80}},
     };
     for (const GeometryCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -76,8 +77,8 @@ TEST(MinimizeButton, RectangleFollowsTheVisibleButtonsAndTheMetricsOrTheWindowMa
         // Inside from the top-left corner to one pixel short of the bottom-right one.
         EXPECT_TRUE(IsOnMinimizeButton(c.caption, {r->left, r->top}));
         EXPECT_TRUE(IsOnMinimizeButton(c.caption, {r->right - 1, r->bottom - 1}));
-        for (Point outside : {Point{r->left - 1, r->top}, Point{r->right, r->top}, Point{r->left, r->top - 1},
-                              Point{r->left, r->bottom}})
+        for (Point outside : {Point{r->left - 1, r->top}, Point{r->right, r->top},
+                              Point{r->left, r->top - 1}, Point{r->left, r->bottom}})
             EXPECT_FALSE(IsOnMinimizeButton(c.caption, outside)) << outside.x << "," << outside.y;
     }
     EXPECT_FALSE(IsOnMinimizeButton(Caption(kGreyed), {320, 60}));
@@ -129,7 +130,8 @@ TEST_F(MainFormTest, OptionLivesAloneOnAThirdPageLaidOutLikeTheOthers) {
     EXPECT_EQ(form->TabSheet3.Caption(), u"More");
     EXPECT_EQ(form->GroupBox5.Parent, &form->TabSheet3);
     EXPECT_EQ(form->chkMinimizeButtonToTray.Parent, &form->GroupBox5);
-    EXPECT_EQ(form->chkMinimizeButtonToTray.Caption(), u"Right-click on a minimise button hides to system tray");
+    EXPECT_EQ(form->chkMinimizeButtonToTray.Caption(),
+              u"Right-click on a minimise button hides to system tray");
     EXPECT_FALSE(form->chkMinimizeButtonToTray.Checked());
     // Inside its group box, which stays inside the page as the others do.
     const Rect box = form->GroupBox5.Bounds(), check = form->chkMinimizeButtonToTray.Bounds();

@@ -21,7 +21,7 @@ Text Decimal(std::uint32_t v) {
 // Notes owns Find and Palette, and Find owns Options: two deep. Print is a dialog of Notes
 // that was not on screen. The palette was the one active last, below the find dialog.
 class OwnedWindowsTest : public MainFormTest {
-protected:
+  protected:
     OwnedWindowsTest() {
         fp.registry.PutString(kKey, u"keyShowLast", u"Ctrl+F9");
         form->FormCreate();
@@ -56,7 +56,8 @@ protected:
     }
     static std::vector<WinHandle> Hidden() {
         std::vector<WinHandle> out;
-        for (int i = 0; i < HiddenWindows.Count(); ++i) out.push_back(HiddenWindows.Items(i).Handle);
+        for (int i = 0; i < HiddenWindows.Count(); ++i)
+            out.push_back(HiddenWindows.Items(i).Handle);
         return out;
     }
     std::vector<Text> HiddenItems() {
@@ -92,10 +93,12 @@ TEST_F(OwnedWindowsTest, GroupGoesAndComesBackByEveryPathInItsOrderWithTheActive
              rules.SetOwner(formPeer.handle);
              rules.SetRules({HideRule{u"", u"Notes", kRuleHide}});
          }},
-        {"right-click on the minimise button", true, [this] { form->WMMinimizeButtonToTray(notes); }},
+        {"right-click on the minimise button", true,
+         [this] { form->WMMinimizeButtonToTray(notes); }},
     };
     const Path shows[] = {
-        {"menu item", false, [this] { ASSERT_TRUE(ClickItem(form->PmnuInvisibledWindows, notes)); }},
+        {"menu item", false,
+         [this] { ASSERT_TRUE(ClickItem(form->PmnuInvisibledWindows, notes)); }},
         {"show-last key", false, [this] { Press(kCtrl, kF9); }},
         {"restore all", false,
          [this] {
@@ -112,14 +115,17 @@ TEST_F(OwnedWindowsTest, GroupGoesAndComesBackByEveryPathInItsOrderWithTheActive
             h.act();
             for (WinHandle w : Group()) {
                 EXPECT_FALSE(desk.Get(w).visible) << test::Narrow(desk.Get(w).title);
-                EXPECT_EQ(fp.windowTags.GetTag(w), fp.windowTags.self) << test::Narrow(desk.Get(w).title);
+                EXPECT_EQ(fp.windowTags.GetTag(w), fp.windowTags.self)
+                    << test::Narrow(desk.Get(w).title);
             }
             EXPECT_FALSE(desk.Get(print).visible);
-            EXPECT_FALSE(fp.windowTags.GetTag(print)) << "a dialog not on screen is not the group's";
+            EXPECT_FALSE(fp.windowTags.GetTag(print))
+                << "a dialog not on screen is not the group's";
             const std::vector<Text> items = HiddenItems();
             EXPECT_EQ(std::count(items.begin(), items.end(), u"Notes"), 1);
             for (Text dialog : {u"Find", u"Options", u"Palette", u"Print"})
-                EXPECT_EQ(std::count(items.begin(), items.end(), dialog), 0) << test::Narrow(dialog);
+                EXPECT_EQ(std::count(items.begin(), items.end(), dialog), 0)
+                    << test::Narrow(dialog);
             EXPECT_EQ(fp.notifyIcons.icons.size(), h.icon ? 1u : 0u);
             if (h.icon) EXPECT_TRUE(fp.notifyIcons.Has(formPeer.handle, notes));
 
@@ -133,7 +139,8 @@ TEST_F(OwnedWindowsTest, GroupGoesAndComesBackByEveryPathInItsOrderWithTheActive
             EXPECT_EQ(GroupZOrder(), (std::vector<WinHandle>{palette, options, find, notes}));
             EXPECT_EQ(desk.GetLastActivePopup(notes), palette);
             // Restoring all after hiding all, the other window comes back after the group.
-            const bool otherAfter = std::string(h.name) == "hide-all" && std::string(s.name) == "restore all";
+            const bool otherAfter =
+                std::string(h.name) == "hide-all" && std::string(s.name) == "restore all";
             EXPECT_EQ(desk.foreground, otherAfter ? other : palette);
             // Restore-all leaves the per-window icons to their double-click, as it always has.
             if (std::string(s.name) != "restore all") EXPECT_TRUE(fp.notifyIcons.icons.empty());
@@ -166,8 +173,8 @@ TEST_F(OwnedWindowsTest, OwnerThatWasActiveComesBackActiveUnderItsDialogs) {
 
 TEST_F(OwnedWindowsTest, WhatTheProgramDidWithItsDialogsWhileHiddenStaysDone) {
     HideWindow(notes, true);
-    desk.Destroy(palette);                                              // closed
-    desk.Get(find).visible = true;                                      // shown again by itself
+    desk.Destroy(palette);                                                // closed
+    desk.Get(find).visible = true;                                        // shown again by itself
     const WinHandle late = desk.Add({.owner = notes, .title = u"Late"});  // opened meanwhile
     EXPECT_TRUE(desk.Get(late).visible) << "not hidden for it";
     EXPECT_FALSE(fp.windowTags.GetTag(late));
@@ -178,7 +185,8 @@ TEST_F(OwnedWindowsTest, WhatTheProgramDidWithItsDialogsWhileHiddenStaysDone) {
     EXPECT_TRUE(desk.Get(options).visible);
     std::vector<WinHandle> placed;
     for (const auto& [w, wp] : desk.placementsWritten) placed.push_back(w);
-    EXPECT_EQ(placed, (std::vector<WinHandle>{notes, find, options})) << "only what was hidden comes back";
+    EXPECT_EQ(placed, (std::vector<WinHandle>{notes, find, options}))
+        << "only what was hidden comes back";
     EXPECT_EQ(desk.foreground, notes) << "the active palette is gone: the owner keeps the focus";
     EXPECT_FALSE(fp.windowTags.GetTag(find));
 }

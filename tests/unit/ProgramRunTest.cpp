@@ -18,7 +18,7 @@ constexpr char16_t kProgramPath[] = u"C:\\Tools\\Oxmere.exe";
 // The windows of one run; each records its life in the shared log, and the one named in
 // `refuse` is refused the way the system refuses it: the program's window-creation error.
 class FakeProgramWindows : public ProgramWindows {
-public:
+  public:
     enum class Refuse { Nothing, ApplicationWindow, MainWindow };
     Refuse refuse = Refuse::Nothing;
     // Thrown from the message loop when set.
@@ -51,9 +51,9 @@ public:
         log.push_back("ownerless box");
     }
 
-private:
+  private:
     class AppWindow : public FakeApplicationPeer {
-    public:
+      public:
         explicit AppWindow(FakeProgramWindows& w) : w_(w) {}
         ~AppWindow() override {
             w_.log.push_back("application window destroyed");
@@ -65,29 +65,33 @@ private:
             if (w_.inLoop) w_.inLoop();
         }
 
-    private:
+      private:
         FakeProgramWindows& w_;
     };
     class MainWindow : public FakeFormPeer {
-    public:
-        MainWindow(FakeProgramWindows& w, TFrmOxmereMain& form) : w_(w), form_(form) { form_.Peer = this; }
+      public:
+        MainWindow(FakeProgramWindows& w, TFrmOxmereMain& form) : w_(w), form_(form) {
+            form_.Peer = this;
+        }
         ~MainWindow() override {
             form_.Peer = nullptr;
             w_.log.push_back("main window destroyed");
         }
 
-    private:
+      private:
         FakeProgramWindows& w_;
         TFrmOxmereMain& form_;
     };
 };
 
 class ProgramRun : public ::testing::Test {
-protected:
+  protected:
     ProgramRun() { ResetProgramGlobals(); }
     ~ProgramRun() override { ResetProgramGlobals(); }
 
-    int Run(const Text& commandLine = u"Oxmere.exe") { return RunProgram(windows, kProgramPath, commandLine); }
+    int Run(const Text& commandLine = u"Oxmere.exe") {
+        return RunProgram(windows, kProgramPath, commandLine);
+    }
 
     fake::FakePlatform fp;
     FakeProgramWindows windows;
@@ -102,11 +106,20 @@ TEST_F(ProgramRun, ARefusedWindowOrAnErrorInTheLoopEndsTheRunWithAnOwnerlessBoxA
         Text box;
         std::vector<std::string> log;
     } cases[] = {
-        {"application window refused", R::ApplicationWindow, false, u"Failed to create window 'TApplication'",
+        {"application window refused",
+         R::ApplicationWindow,
+         false,
+         u"Failed to create window 'TApplication'",
          {"ownerless box"}},
-        {"main window refused", R::MainWindow, false, u"Failed to create window 'TFrmOxmereMain'",
+        {"main window refused",
+         R::MainWindow,
+         false,
+         u"Failed to create window 'TFrmOxmereMain'",
          {"application window made", "application window destroyed", "ownerless box"}},
-        {"out of memory in the loop", R::Nothing, true, u"std::bad_alloc.",
+        {"out of memory in the loop",
+         R::Nothing,
+         true,
+         u"std::bad_alloc.",
          {"application window made", "main window made", "loop", "main window destroyed",
           "application window destroyed", "ownerless box"}},
     };
@@ -124,7 +137,8 @@ TEST_F(ProgramRun, ARefusedWindowOrAnErrorInTheLoopEndsTheRunWithAnOwnerlessBoxA
         ASSERT_EQ(windows.ownerlessBoxes.size(), 1u);
         EXPECT_EQ(windows.ownerlessBoxes[0].text, c.box);
         EXPECT_EQ(windows.ownerlessBoxes[0].caption, u"Oxmere");
-        EXPECT_EQ(ui::Application().Peer, nullptr) << "no window left behind in the application object";
+        EXPECT_EQ(ui::Application().Peer, nullptr)
+            << "no window left behind in the application object";
     }
 }
 
@@ -144,8 +158,9 @@ TEST_F(ProgramRun, AnErrorWhileTheMainFormIsCreatedIsShownByTheLoopAndTheRunGoes
 TEST_F(ProgramRun, ACleanRunShowsNothingAndEndsWithZeroAfterTakingDownItsWindowsInOrder) {
     EXPECT_EQ(Run(), 0);
     EXPECT_TRUE(windows.loopShowedMainForm);
-    EXPECT_EQ(windows.log, (std::vector<std::string>{"application window made", "main window made", "loop",
-                                                     "main window destroyed", "application window destroyed"}));
+    EXPECT_EQ(windows.log,
+              (std::vector<std::string>{"application window made", "main window made", "loop",
+                                        "main window destroyed", "application window destroyed"}));
     EXPECT_TRUE(windows.ownerlessBoxes.empty());
     EXPECT_FALSE(fp.hotkeys.registered.empty()) << "the main form was created";
     EXPECT_EQ(ui::Application().Peer, nullptr);
@@ -161,8 +176,10 @@ TEST_F(ProgramRun, ASecondInstanceEndsWithZeroAndMakesNoWindow) {
 TEST(FatalError, SaysWhatEndedTheProgram) {
     EXPECT_EQ(ui::TApplication::FatalErrorText(std::make_exception_ptr(AppError(u"Access denied"))),
               u"Access denied.\n\nThe program has to close.");
-    EXPECT_EQ(ui::TApplication::FatalErrorText(std::make_exception_ptr(42)), u"Unknown error.\n\nThe program has to close.");
-    EXPECT_EQ(ui::TApplication::FatalErrorText(nullptr), u"An internal error.\n\nThe program has to close.");
+    EXPECT_EQ(ui::TApplication::FatalErrorText(std::make_exception_ptr(42)),
+              u"Unknown error.\n\nThe program has to close.");
+    EXPECT_EQ(ui::TApplication::FatalErrorText(nullptr),
+              u"An internal error.\n\nThe program has to close.");
 }
 
 }  // namespace

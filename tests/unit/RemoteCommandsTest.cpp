@@ -13,7 +13,7 @@ using remote::Command;
 using remote::Verb;
 
 class RemoteCommandsTest : public MainFormTest {
-protected:
+  protected:
     WinHandle AddWindow(const Text& title, const Text& program, std::uint32_t pid = 0x700) {
         fake::FakeWindow w;
         w.title = title;
@@ -31,7 +31,8 @@ protected:
     bool Visible(WinHandle w) { return desk.IsWindowVisible(w); }
     std::vector<WinHandle> Hidden() {
         std::vector<WinHandle> out;
-        for (int i = 0; i < HiddenWindows.Count(); ++i) out.push_back(HiddenWindows.Items(i).Handle);
+        for (int i = 0; i < HiddenWindows.Count(); ++i)
+            out.push_back(HiddenWindows.Items(i).Handle);
         return out;
     }
 
@@ -99,7 +100,8 @@ TEST_F(RemoteCommandsTest, HideAllAndShowAllAreTheMenuTogglesTwoWays) {
 }
 
 TEST_F(RemoteCommandsTest, ListIsTheMenusWindowsInItsOrderVisibleFirst) {
-    const WinHandle a = AddWindow(u"Alpha\tTabbed\r\nTitle that is longer than thirty-five units", kNotepad);
+    const WinHandle a =
+        AddWindow(u"Alpha\tTabbed\r\nTitle that is longer than thirty-five units", kNotepad);
     const WinHandle b = AddWindow(u"Beta", u"C:\\b.exe");
     const WinHandle c = AddWindow(u"Gamma", u"C:\\c.exe");
     const WinHandle d = AddWindow(u"Delta", u"");
@@ -117,7 +119,8 @@ TEST_F(RemoteCommandsTest, ListIsTheMenusWindowsInItsOrderVisibleFirst) {
     // The menu, opened now, shows the same windows in the same order.
     auto decimal = [](WinHandle w) {
         Text t;
-        do t.insert(t.begin(), static_cast<char16_t>(u'0' + w % 10)); while ((w /= 10) != 0);
+        do t.insert(t.begin(), static_cast<char16_t>(u'0' + w % 10));
+        while ((w /= 10) != 0);
         return t;
     };
     const std::vector<std::pair<WinHandle, Text>> lines = {
@@ -132,7 +135,8 @@ TEST_F(RemoteCommandsTest, ListIsTheMenusWindowsInItsOrderVisibleFirst) {
         for (ui::TMenuItem* item : Section(header))
             for (const auto& [w, rest] : lines)
                 if (decimal(w) == item->Hint)
-                    expected += Text(header == form->PmnuVisibledWindows ? u"V\t" : u"H\t") + hex(w) + rest;
+                    expected +=
+                        Text(header == form->PmnuVisibledWindows ? u"V\t" : u"H\t") + hex(w) + rest;
     EXPECT_EQ(Narrow(listed.output), Narrow(expected));
     EXPECT_EQ(std::count(expected.begin(), expected.end(), u'\n'), 4);
 }
@@ -141,7 +145,8 @@ TEST_F(RemoteCommandsTest, RunHandsTheProcessToTheRulesWatcherAndExitWaitsForThe
     form->RulesPage.Engine.SetOwner(formPeer.handle);
     Command run{Verb::Run, u"", u"", true, 0x900, 0x10};
     std::vector<WinHandle> told;
-    EXPECT_EQ(ExecuteCommand(*form, run, [&](WinHandle w) { told.push_back(w); }).exitCode, remote::kExitDone);
+    EXPECT_EQ(ExecuteCommand(*form, run, [&](WinHandle w) { told.push_back(w); }).exitCode,
+              remote::kExitDone);
     EXPECT_EQ(form->RulesPage.Engine.LaunchCount(), 1u);
     EXPECT_EQ(fp.winEvents.sink, &form->RulesPage.Engine);
     const WinHandle w = AddWindow(u"Started", u"C:\\app.exe", 0x900);

@@ -6,7 +6,7 @@ namespace oxm::test {
 namespace {
 
 class RulesPageTest : public MainFormTest {
-protected:
+  protected:
     const Text kRules = Text(AppRegistryKey) + u"Rules\\";
     WinHandle AddNotepad() {
         fake::FakeWindow w;

@@ -15,14 +15,19 @@ namespace {
 const Text kRules = Text(AppRegistryKey) + u"Rules";
 Text RuleKey(const Text& n) { return kRules + u"\\" + n; }
 RegValue Dword(std::uint32_t v) {
-    return {kREG_DWORD, {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)}};
+    return {kREG_DWORD,
+            {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)}};
 }
-RegValue Sz(const Text& s, std::uint32_t type = kREG_SZ) { return fake::FakeRegistry::StringValue(s, type); }
+RegValue Sz(const Text& s, std::uint32_t type = kREG_SZ) {
+    return fake::FakeRegistry::StringValue(s, type);
+}
 
 class RulesStoreTest : public ::testing::Test {
-public:
+  public:
     void TearDown() override { EXPECT_EQ(fp.registry.openKeys, 0); }
-    void Put(const Text& n, const Text& name, RegValue v) { fp.registry.Put(RuleKey(n), name, std::move(v)); }
+    void Put(const Text& n, const Text& name, RegValue v) {
+        fp.registry.Put(RuleKey(n), name, std::move(v));
+    }
     void PutRule(const Text& n, const Text& program, const Text& title, std::uint32_t action) {
         Put(n, u"Program", Sz(program));
         Put(n, u"Title", Sz(title));
@@ -45,8 +50,11 @@ TEST_F(RulesStoreTest, BadStoredDataSkipsThatRuleOnly) {
         std::function<void(RulesStoreTest&, const Text&)> store;
     } bad[] = {
         {"program of another type",
-         [](RulesStoreTest& t, const Text& n) { t.Put(n, u"Program", Sz(u"notepad.exe", kREG_EXPAND_SZ)); }},
-        {"program as a number", [](RulesStoreTest& t, const Text& n) { t.Put(n, u"Program", Dword(1)); }},
+         [](RulesStoreTest& t, const Text& n) {
+             t.Put(n, u"Program", Sz(u"notepad.exe", kREG_EXPAND_SZ));
+         }},
+        {"program as a number",
+         [](RulesStoreTest& t, const Text& n) { t.Put(n, u"Program", Dword(1)); }},
         {"title as binary",
          [](RulesStoreTest& t, const Text& n) {
              t.Put(n, u"Title", RegValue{kREG_BINARY, {'a', 0, 0, 0}});
@@ -63,8 +71,10 @@ TEST_F(RulesStoreTest, BadStoredDataSkipsThatRuleOnly) {
              t.Put(n, u"Program", Sz(u"a.exe"));
              t.Put(n, u"Action", RegValue{kREG_DWORD, {1, 0}});
          }},
-        {"neither program nor title", [](RulesStoreTest& t, const Text& n) { t.PutRule(n, u"", u"", 0); }},
-        {"empty subkey", [](RulesStoreTest& t, const Text& n) { t.fp.registry.CreateKey(RuleKey(n)); }},
+        {"neither program nor title",
+         [](RulesStoreTest& t, const Text& n) { t.PutRule(n, u"", u"", 0); }},
+        {"empty subkey",
+         [](RulesStoreTest& t, const Text& n) { t.fp.registry.CreateKey(RuleKey(n)); }},
         {"huge program",
          [](RulesStoreTest& t, const Text& n) { t.PutRule(n, Text(261, u'p'), u"", 0); }},
         {"huge title",

@@ -22,7 +22,7 @@ const Text kKey = AppRegistryKey;
 const Text kRun = RunRegistryKey;
 
 class SettingsStoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Platform p;
         p.registry = &reg;

@@ -14,7 +14,7 @@ namespace {
 using oxm::test::Narrow;
 
 class ShortCutTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Platform p;
         p.keyboard = &keyboard;
@@ -74,7 +74,8 @@ TEST_F(ShortCutTest, CodeToText) {
         {0x00FF, u""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Narrow(ShortCutToText(c.code)), Narrow(c.text)) << "code 0x" << std::hex << c.code;
+        EXPECT_EQ(Narrow(ShortCutToText(c.code)), Narrow(c.text))
+            << "code 0x" << std::hex << c.code;
 }
 
 TEST_F(ShortCutTest, TextToCode) {
@@ -173,8 +174,8 @@ TEST_F(ShortCutTest, HotKeyEditorValues) {
         TShortCut code;
     };
     const Case reads[] = {
-        {0x0073, 0x0073}, {0x0173, 0x2073}, {0x0273, 0x4073}, {0x0473, 0x8073},
-        {0x0773, 0xE073}, {0x0873, 0x0073},  // the extended-key flag is dropped
+        {0x0073, 0x0073}, {0x0173, 0x2073}, {0x0273, 0x4073},
+        {0x0473, 0x8073}, {0x0773, 0xE073}, {0x0873, 0x0073},  // the extended-key flag is dropped
         {0x0A2E, 0x402E}, {0x0F41, 0xE041}, {0x0000, 0x0000},
     };
     for (const auto& c : reads)

@@ -33,8 +33,10 @@ TEST_F(Catalogue, EligibilityRulesDecideWhichWindowsAreListed) {
         {"desktop by title", with([](auto& w) { w.title = u"Program Manager"; }), false},
         {"title differing in case", with([](auto& w) { w.title = u"program manager"; }), true},
         {"taskbar by class", with([](auto& w) { w.className = u"Shell_TrayWnd"; }), false},
-        {"taskbar class in other case", with([](auto& w) { w.className = u"shell_traywnd"; }), true},
-        {"cloaked (suspended app, other virtual desktop)", with([](auto& w) { w.cloaked = true; }), false},
+        {"taskbar class in other case", with([](auto& w) { w.className = u"shell_traywnd"; }),
+         true},
+        {"cloaked (suspended app, other virtual desktop)", with([](auto& w) { w.cloaked = true; }),
+         false},
     };
     for (auto& c : cases) {
         WinHandle h = desk.Add(c.window);
@@ -132,7 +134,8 @@ TEST_F(Catalogue, RefreshAsksInvisibleWindowsNothingMoreAndDefersIcons) {
     desk.asked.clear();
     RefreshVisibleWindows();
     ASSERT_EQ(Handles(VisibleWindows), std::vector<WinHandle>{shown});
-    const std::map<std::string, int> expected = {{"visible", 21}, {"owner", 1}, {"title", 1}, {"cloaked", 1}};
+    const std::map<std::string, int> expected = {
+        {"visible", 21}, {"owner", 1}, {"title", 1}, {"cloaked", 1}};
     EXPECT_EQ(desk.asked, expected);
     EXPECT_TRUE(VisibleWindows.Items(0).IconDeferred);
     EXPECT_EQ(VisibleWindows.Items(0).Icon, 0u);
@@ -152,7 +155,8 @@ TEST_F(Catalogue, WindowWithoutIconsGetsItsProgramsIconOncePerProgram) {
     WinHandle v = desk.Add({.title = u"Viewer", .program = viewer});
     WinHandle bare = desk.Add({.title = u"No icon file", .program = u"C:\\Apps\\bare.exe"});
     WinHandle closed = desk.Add({.title = u"Administrator", .program = u""});
-    WinHandle classIcon = desk.Add({.title = u"Own class icon", .classIcon = 0x60, .program = editor});
+    WinHandle classIcon =
+        desk.Add({.title = u"Own class icon", .classIcon = 0x60, .program = editor});
 
     const IconHandle editorIcon = QueryWindowIcon(e1);
     EXPECT_NE(editorIcon, 0u);
@@ -181,14 +185,17 @@ TEST_F(Catalogue, StoreAppFrameTakesTheIconOfTheAppItHosts) {
     const Text host = u"C:\\Windows\\System32\\ApplicationFrameHost.exe";
     const Text calc = u"C:\\Program Files\\WindowsApps\\Calculator.exe";
     desk.filesWithIcons = {host, calc};
-    WinHandle frame = desk.Add({.title = u"Calculator", .className = u"ApplicationFrameWindow", .program = host});
-    WinHandle empty = desk.Add({.title = u"Photos", .className = u"ApplicationFrameWindow", .program = host});
+    WinHandle frame =
+        desk.Add({.title = u"Calculator", .className = u"ApplicationFrameWindow", .program = host});
+    WinHandle empty =
+        desk.Add({.title = u"Photos", .className = u"ApplicationFrameWindow", .program = host});
     desk.AddChild(frame, {.className = u"Windows.UI.Core.CoreWindow", .program = calc});
     desk.AddChild(empty, {.className = u"SomethingElse", .program = calc});
     const IconHandle calcIcon = QueryWindowIcon(frame);
     EXPECT_NE(calcIcon, 0u);
     EXPECT_EQ(calcIcon, ProgramIcon(calc));
-    EXPECT_EQ(QueryWindowIcon(empty), ProgramIcon(host)) << "no hosted app: the frame's own program";
+    EXPECT_EQ(QueryWindowIcon(empty), ProgramIcon(host))
+        << "no hosted app: the frame's own program";
     EXPECT_NE(ProgramIcon(host), calcIcon);
 }
 

@@ -14,7 +14,7 @@ namespace oxm {
 namespace {
 
 class Recovery : public test::DesktopTest {
-protected:
+  protected:
     std::optional<InstanceId> TagOf(WinHandle w) { return tags.GetTag(w); }
     // A window some instance hid and marked.
     WinHandle HiddenBy(const InstanceId& hider, fake::FakeWindow fw) {
@@ -102,7 +102,8 @@ TEST_F(Recovery, StartTakesBackOnlyHiddenWindowsOfInstancesThatNoLongerRun) {
     tags.SetTag(pending, crashed);
     // Its program emptied the title while it was hidden.
     WinHandle untitled = HiddenBy(crashed, {.title = u"", .program = u"C:\\Apps\\Editor.exe"});
-    WinHandle anonymous = HiddenBy(crashed, {.title = u"", .className = u"AnonClass", .program = u""});
+    WinHandle anonymous =
+        HiddenBy(crashed, {.title = u"", .className = u"AnonClass", .program = u""});
     WinHandle owned = HiddenBy(crashed, {.owner = unmarked, .title = u"Owned now"});
     WinHandle gone = HiddenBy(crashed, {.title = u"Destroyed"});
     desk.Destroy(gone);
@@ -116,17 +117,19 @@ TEST_F(Recovery, StartTakesBackOnlyHiddenWindowsOfInstancesThatNoLongerRun) {
         adopted[HiddenWindows.Items(i).Handle] = HiddenWindows.Items(i).Caption;
     const std::map<WinHandle, Text> expected = {
         {orphan, longTitle.substr(0, 35)}, {byReusedPid, u"Hidden by a pid now reused"},
-        {pending, u"Hide still pending"},   {untitled, u"Editor.exe"},
-        {anonymous, u"AnonClass"},          {owned, u"Owned now"}};
+        {pending, u"Hide still pending"},  {untitled, u"Editor.exe"},
+        {anonymous, u"AnonClass"},         {owned, u"Owned now"}};
     EXPECT_EQ(adopted, expected);
     for (int i = 0; i < HiddenWindows.Count(); ++i)
         if (HiddenWindows.Items(i).Handle == orphan) EXPECT_EQ(HiddenWindows.Items(i).Icon, 0x51u);
     // Ours now, so they are taken back again should this instance crash too.
-    for (const auto& [w, caption] : expected) EXPECT_EQ(TagOf(w), tags.self) << test::Narrow(caption);
+    for (const auto& [w, caption] : expected)
+        EXPECT_EQ(TagOf(w), tags.self) << test::Narrow(caption);
     EXPECT_EQ(TagOf(ofLive), otherLive) << "another running instance's window is left alone";
     EXPECT_EQ(TagOf(ownMark), tags.self);
     EXPECT_FALSE(TagOf(unmarked));
-    for (WinHandle w : {orphan, byReusedPid, ofLive, untitled, owned}) EXPECT_FALSE(desk.Get(w).visible);
+    for (WinHandle w : {orphan, byReusedPid, ofLive, untitled, owned})
+        EXPECT_FALSE(desk.Get(w).visible);
     EXPECT_TRUE(desk.placementsWritten.empty()) << "taking back shows nothing";
     EXPECT_EQ(VisibleWindows.Count(), 0);
 }
@@ -204,7 +207,7 @@ TEST_F(Recovery, WithoutMarksNothingIsMarkedOrTakenBack) {
 
 // The ways out of the program, as the main form takes them.
 class RecoveryExit : public test::MainFormTest {
-protected:
+  protected:
     WinHandle HideOne(const Text& title) {
         WinHandle w = desk.AddApp(title);
         HideWindow(w, true);

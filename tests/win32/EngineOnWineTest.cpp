@@ -29,7 +29,7 @@ using test::Pump;
 using test::WaitFor;
 
 class EngineOnWine : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SetPlatform(services.MakePlatform());
         test::ResetProgramGlobals();
@@ -118,7 +118,8 @@ TEST_F(EngineOnWine, ListingIsWhatTheRulesGiveReadOneByOne) {
         return w;
     };
     const DWORD shown = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
-    HWND plain = make(test::kScratchWindowClass, L"Plain window with a title longer than thirty-five", shown, nullptr);
+    HWND plain = make(test::kScratchWindowClass,
+                      L"Plain window with a title longer than thirty-five", shown, nullptr);
     make(test::kScratchWindowClass, L"Owned", shown, plain);
     make(test::kScratchWindowClass, L"Hidden", WS_OVERLAPPEDWINDOW, nullptr);
     make(test::kScratchWindowClass, L"", shown, nullptr);
@@ -138,7 +139,8 @@ TEST_F(EngineOnWine, ListingIsWhatTheRulesGiveReadOneByOne) {
             wchar_t title[256] = {}, cls[256] = {};
             GetWindowTextW(w, title, 255);
             GetClassNameW(w, cls, 255);
-            if (!title[0] || FromHwnd(w) == ApplicationWindow() || std::wcscmp(title, L"Program Manager") == 0 ||
+            if (!title[0] || FromHwnd(w) == ApplicationWindow() ||
+                std::wcscmp(title, L"Program Manager") == 0 ||
                 std::wcscmp(cls, L"Shell_TrayWnd") == 0)
                 return TRUE;
             out.emplace_back(FromHwnd(w), win32::FromW(title).substr(0, 35));
@@ -167,19 +169,22 @@ TEST_F(EngineOnWine, AnotherProgramsWindowGetsItsProgramsIcon) {
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessW(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    ASSERT_TRUE(
+        CreateProcessW(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
     CloseHandle(pi.hThread);
     struct Closer {
         PROCESS_INFORMATION& pi;
         ~Closer() {
-            if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 0);
+            if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT)
+                TerminateProcess(pi.hProcess, 0);
             WaitForSingleObject(pi.hProcess, 5000);
             CloseHandle(pi.hProcess);
         }
     } closer{pi};
     HWND notepad = nullptr;
     ASSERT_TRUE(WaitFor([&] {
-        for (HWND w = FindWindowW(L"Notepad", nullptr); w; w = FindWindowExW(nullptr, w, L"Notepad", nullptr)) {
+        for (HWND w = FindWindowW(L"Notepad", nullptr); w;
+             w = FindWindowExW(nullptr, w, L"Notepad", nullptr)) {
             DWORD pid = 0;
             GetWindowThreadProcessId(w, &pid);
             if (pid == pi.dwProcessId && IsWindowVisible(w)) notepad = w;
@@ -190,10 +195,12 @@ TEST_F(EngineOnWine, AnotherProgramsWindowGetsItsProgramsIcon) {
 
     const Text path = Sys().inspector->ProgramPath(w);
     Text lower;
-    for (char16_t c : path) lower.push_back(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c);
+    for (char16_t c : path)
+        lower.push_back(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c);
     EXPECT_EQ(lower, u"c:\\windows\\system32\\notepad.exe");
     bool answered = false;
-    EXPECT_EQ(Sys().inspector->QueryIconMessage(w, 2, answered), 0u) << "Wine answers no other process";
+    EXPECT_EQ(Sys().inspector->QueryIconMessage(w, 2, answered), 0u)
+        << "Wine answers no other process";
 
     const IconHandle icon = QueryWindowIcon(w);
     ASSERT_NE(icon, 0u);
@@ -207,7 +214,8 @@ TEST_F(EngineOnWine, AnotherProgramsWindowGetsItsProgramsIcon) {
     if (info.hbmMask) DeleteObject(info.hbmMask);
 
     // Every program has the same rights under Wine: another program is not taken for a higher one.
-    const auto theirs = Sys().inspector->IntegrityLevel(w), ours = Sys().inspector->OwnIntegrityLevel();
+    const auto theirs = Sys().inspector->IntegrityLevel(w),
+               ours = Sys().inspector->OwnIntegrityLevel();
     ASSERT_TRUE(theirs.has_value() && ours.has_value()) << "both tokens can be read";
     EXPECT_LE(*theirs, *ours);
     HideWindow(w, false);

@@ -38,7 +38,8 @@ std::vector<std::string> ImportedDlls(const std::wstring& file) {
     auto fileOffset = [&](DWORD rva) -> std::size_t {
         for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i) {
             const auto& s = sections[i];
-            if (rva >= s.VirtualAddress && rva < s.VirtualAddress + std::max(s.Misc.VirtualSize, s.SizeOfRawData))
+            if (rva >= s.VirtualAddress &&
+                rva < s.VirtualAddress + std::max(s.Misc.VirtualSize, s.SizeOfRawData))
                 return rva - s.VirtualAddress + s.PointerToRawData;
         }
         throw std::runtime_error("address outside every section");
@@ -46,8 +47,10 @@ std::vector<std::string> ImportedDlls(const std::wstring& file) {
     std::vector<std::string> names;
     const auto& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     if (dir.VirtualAddress == 0) return names;
-    for (std::size_t off = fileOffset(dir.VirtualAddress);; off += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
-        auto d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(at(off, sizeof(IMAGE_IMPORT_DESCRIPTOR)));
+    for (std::size_t off = fileOffset(dir.VirtualAddress);;
+         off += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+        auto d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(
+            at(off, sizeof(IMAGE_IMPORT_DESCRIPTOR)));
         if (d->Name == 0) break;
         names.emplace_back(at(fileOffset(d->Name), 1));
     }

@@ -125,8 +125,10 @@ Session RunWithTimer(const std::function<void()>& enter, std::function<bool()> s
 // every tick until it answers true.
 ::testing::AssertionResult Drive(const std::function<void()>& enter, std::function<bool()> step) {
     const Session s = RunWithTimer(enter, std::move(step));
-    if (s.timedOut) return ::testing::AssertionFailure() << "the modal loop was still open after 20 s";
-    if (!s.done) return ::testing::AssertionFailure() << "the modal loop ended before the script did";
+    if (s.timedOut)
+        return ::testing::AssertionFailure() << "the modal loop was still open after 20 s";
+    if (!s.done)
+        return ::testing::AssertionFailure() << "the modal loop ended before the script did";
     return ::testing::AssertionSuccess();
 }
 
@@ -153,7 +155,8 @@ struct SeenBox {
 
 int DefaultButton(HWND box) {
     for (int id : {IDOK, IDCANCEL, IDYES, IDNO})
-        if (HWND b = GetDlgItem(box, id); b && (GetWindowLongPtrW(b, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+        if (HWND b = GetDlgItem(box, id);
+            b && (GetWindowLongPtrW(b, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
             return id;
     return 0;
 }
@@ -215,11 +218,13 @@ std::wstring Escaped(const Text& caption) {
 
 // The whole menu as the catalogues say it must read when it opens.
 std::vector<std::wstring> ExpectedMenu() {
-    std::vector<std::wstring> m = {L"Show/Hide All Windows", L"Show/Hide Desktop Icons", L"Show/Hide Task Bar", L"",
-                                   kVisibleHeader};
-    for (int i = VisibleWindows.Count() - 1; i >= 0; --i) m.push_back(Escaped(VisibleWindows.Items(i).Caption));
+    std::vector<std::wstring> m = {L"Show/Hide All Windows", L"Show/Hide Desktop Icons",
+                                   L"Show/Hide Task Bar", L"", kVisibleHeader};
+    for (int i = VisibleWindows.Count() - 1; i >= 0; --i)
+        m.push_back(Escaped(VisibleWindows.Items(i).Caption));
     m.push_back(kHiddenHeader);
-    for (int i = HiddenWindows.Count() - 1; i >= 0; --i) m.push_back(Escaped(HiddenWindows.Items(i).Caption));
+    for (int i = HiddenWindows.Count() - 1; i >= 0; --i)
+        m.push_back(Escaped(HiddenWindows.Items(i).Caption));
     for (const wchar_t* t : {L"", L"Show Main Window", L"Exit Program"}) m.push_back(t);
     return m;
 }
@@ -228,7 +233,8 @@ std::vector<std::wstring> ExpectedMenu() {
 
 std::optional<DWORD> StoredDword(const wchar_t* name) {
     DWORD v = 0, size = sizeof(v);
-    if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_DWORD, nullptr, &v, &size) != ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_DWORD, nullptr, &v, &size) !=
+        ERROR_SUCCESS)
         return std::nullopt;
     return v;
 }
@@ -236,7 +242,8 @@ std::optional<DWORD> StoredDword(const wchar_t* name) {
 std::wstring StoredText(const wchar_t* name) {
     wchar_t text[256] = {};
     DWORD size = sizeof(text);
-    if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_SZ, nullptr, text, &size) !=
+        ERROR_SUCCESS)
         return L"<missing>";
     return text;
 }
@@ -253,15 +260,17 @@ bool TrayIconThere(HWND owner) {
 // ---- fixture --------------------------------------------------------------------------------
 
 class MainWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
         // Stored off, so the start leaves the start-with-Windows entry alone.
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_WRITE,
+                                  nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         const DWORD off = 0;
-        RegSetValueExW(key, L"AutoStart", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof(off));
+        RegSetValueExW(key, L"AutoStart", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off),
+                       sizeof(off));
         RegCloseKey(key);
 
         test::ResetProgramGlobals();
@@ -269,8 +278,9 @@ protected:
         services_.SetKeyboard(&keyboard_);
         SetPlatform(services_.MakePlatform());
         SetProgramPath(ModuleFileName());
-        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_BAR_CLASSES |
-                                                  ICC_HOTKEY_CLASS | ICC_STANDARD_CLASSES};
+        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_TAB_CLASSES |
+                                                  ICC_BAR_CLASSES | ICC_HOTKEY_CLASS |
+                                                  ICC_STANDARD_CLASSES};
         InitCommonControlsEx(&icc);
 
         app_ = std::make_unique<Win32Application>(GetModuleHandleW(nullptr));
@@ -361,14 +371,16 @@ TEST_F(MainWindowTest, MenuKeyListsWindowsUnderTheirHeadersAndShowsAHiddenOneAga
     };
     EXPECT_TRUE(at(kVisibleHeader) & MF_GRAYED);
     EXPECT_TRUE(at(kHiddenHeader) & MF_GRAYED);
-    for (const wchar_t* t : {L"Show/Hide All Windows", L"Show Main Window", L"Exit Program", L"-", L"A&&B"})
+    for (const wchar_t* t :
+         {L"Show/Hide All Windows", L"Show Main Window", L"Exit Program", L"-", L"A&&B"})
         EXPECT_EQ(at(t) & (MF_GRAYED | MF_SEPARATOR), 0u) << Narrow(t);
     EXPECT_TRUE(seen[3].state & MF_SEPARATOR);
     // Hidden most recently, listed first.
     EXPECT_EQ(texts[texts.size() - 5], L"Hidden second");
     EXPECT_EQ(texts[texts.size() - 4], L"Hidden first");
 
-    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(first) != FALSE; })) << "the chosen window is shown";
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(first) != FALSE; }))
+        << "the chosen window is shown";
     EXPECT_FALSE(IsWindowVisible(second));
     ASSERT_EQ(HiddenWindows.Count(), 1);
     EXPECT_EQ(HiddenWindows.Items(0).Handle, FromHwnd(second));
@@ -390,7 +402,8 @@ TEST_F(MainWindowTest, OpenMenuDrawsEachWindowsIcon) {
                           if (!menu) return false;
                           ui::TMenuItem* item = nullptr;
                           for (int i = 0; i < form_->pmnuTray.Items.Count(); ++i)
-                              if (form_->pmnuTray.Items.Items(i).Hint == hint) item = &form_->pmnuTray.Items.Items(i);
+                              if (form_->pmnuTray.Items.Items(i).Hint == hint)
+                                  item = &form_->pmnuTray.Items.Items(i);
                           if (!item || item->ImageIndex < 0) return false;  // not drawn yet
                           drawn = form_->imglistWindowsIcon.Icon(item->ImageIndex);
                           Key(menu, VK_ESCAPE);
@@ -408,14 +421,16 @@ TEST_F(MainWindowTest, RefusedHideIsABalloonOnTheIconOrElseABox) {
     const auto boxes = BoxesDuring([&] { form_->HideRefused(u"Registry Editor"); });
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text,
-              L"Registry Editor runs with higher rights than Oxmere. Start Oxmere as administrator to hide it.");
+              L"Registry Editor runs with higher rights than Oxmere. Start Oxmere as administrator "
+              L"to hide it.");
     EXPECT_EQ(boxes[0].caption, L"Warnning");
 }
 
 TEST_F(MainWindowTest, TrayIconRightClickOpensTheMenuWhichEscapeDismissesAndShowMainWindowChooses) {
     ASSERT_FALSE(IsWindowVisible(Main()));
     const auto rightClick = [&] {
-        SendMessageW(app_->Hwnd(), Win32Application::kTrayCallback, Win32Application::kTrayIconId, WM_RBUTTONUP);
+        SendMessageW(app_->Hwnd(), Win32Application::kTrayCallback, Win32Application::kTrayIconId,
+                     WM_RBUTTONUP);
     };
     std::vector<MenuEntry> seen;
     ASSERT_TRUE(Drive(rightClick, [&] {
@@ -457,8 +472,9 @@ TEST_F(MainWindowTest, IconComesBackWithANewTaskbarOnlyWhileItIsWanted) {
     // Switched off (the menu editor holds F2, so no refusal): a new taskbar does not bring it.
     window_->ShowForm();
     ShowPage(1);
-    EXPECT_TRUE(BoxesDuring([&] { SendMessageW(Control(form_->chkDisplayIconInSystemTray), BM_CLICK, 0, 0); })
-                    .empty());
+    EXPECT_TRUE(BoxesDuring([&] {
+                    SendMessageW(Control(form_->chkDisplayIconInSystemTray), BM_CLICK, 0, 0);
+                }).empty());
     EXPECT_FALSE(Checked(form_->chkDisplayIconInSystemTray));
     EXPECT_EQ(StoredDword(L"SystemTray"), 0u);
     EXPECT_FALSE(TrayIconThere(app));
@@ -531,8 +547,8 @@ TEST_F(MainWindowTest, TrayIconCannotBeSwitchedOffWhileTheMenuEditorIsEmpty) {
     window_->ShowForm();
     ShowPage(1);
     SendMessageW(Control(form_->hkAppMenu), HKM_SETHOTKEY, 0, 0);
-    const auto seen =
-        BoxesDuring([&] { SendMessageW(Control(form_->chkDisplayIconInSystemTray), BM_CLICK, 0, 0); });
+    const auto seen = BoxesDuring(
+        [&] { SendMessageW(Control(form_->chkDisplayIconInSystemTray), BM_CLICK, 0, 0); });
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].caption, L"Warnning");
     EXPECT_EQ(seen[0].text, Wide(MsgSetMenuHotKeyFirst));
@@ -624,17 +640,20 @@ TEST_F(MainWindowTest, RulesListFitsItsColumnsAndTakesEnterAndDelete) {
         for (int i = 0; i < columns; ++i) {
             const LRESULT width = SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0);
             for (LPARAM how : {LPARAM(LVSCW_AUTOSIZE), LPARAM(LVSCW_AUTOSIZE_USEHEADER)}) {
-                if (how == LVSCW_AUTOSIZE_USEHEADER && i == columns - 1) continue;  // that fills the rest
+                if (how == LVSCW_AUTOSIZE_USEHEADER && i == columns - 1)
+                    continue;  // that fills the rest
                 SendMessageW(list, LVM_SETCOLUMNWIDTH, i, how);
                 EXPECT_GE(width, SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0))
-                    << when << ", column " << i << (how == LVSCW_AUTOSIZE ? ", entries" : ", header");
+                    << when << ", column " << i
+                    << (how == LVSCW_AUTOSIZE ? ", entries" : ", header");
                 SendMessageW(list, LVM_SETCOLUMNWIDTH, i, width);
             }
         }
     };
     fits("empty");
-    for (const HideRule& rule : {HideRule{u"notepad.exe", u"", kRuleHide},
-                                 HideRule{u"", u"A rather long title text - Report", kRuleHideToTray}}) {
+    for (const HideRule& rule :
+         {HideRule{u"notepad.exe", u"", kRuleHide},
+          HideRule{u"", u"A rather long title text - Report", kRuleHideToTray}}) {
         page.EditRule = [rule](HideRule& r) {
             r = rule;
             return true;

@@ -24,9 +24,14 @@ Received g_received;
 
 LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     switch (m) {
-        case WM_NCRBUTTONDOWN: ++g_received.rightDown; return 0;
-        case WM_NCRBUTTONUP: ++g_received.rightUp; return 0;
-        case WM_CONTEXTMENU: return 0;
+        case WM_NCRBUTTONDOWN:
+            ++g_received.rightDown;
+            return 0;
+        case WM_NCRBUTTONUP:
+            ++g_received.rightUp;
+            return 0;
+        case WM_CONTEXTMENU:
+            return 0;
         default:
             if (m == WM_MINIMIZEBUTTONTOTRAY) {
                 g_received.requests.push_back(wp);
@@ -37,7 +42,7 @@ LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 }
 
 class MouseHookTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         g_received = {};
         WNDCLASSW wc{};
@@ -48,8 +53,8 @@ protected:
         RegisterClassW(&wc);
     }
     HWND Make(const wchar_t* title, DWORD style, HWND owner = nullptr, int x = 150, int y = 120) {
-        HWND w = CreateWindowExW(0, L"OxmMouseHookTest", title, style | WS_VISIBLE, x, y, 400, 260, owner,
-                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+        HWND w = CreateWindowExW(0, L"OxmMouseHookTest", title, style | WS_VISIBLE, x, y, 400, 260,
+                                 owner, nullptr, GetModuleHandleW(nullptr), nullptr);
         windows_.emplace_back(w);
         return w;
     }
@@ -73,7 +78,8 @@ protected:
 
 TEST_F(MouseHookTest, CaptionReadFromTheWindowManagerFindsTheButtonTheWindowHitTests) {
     HWND full = Make(L"Full caption", WS_OVERLAPPEDWINDOW);
-    HWND noMax = Make(L"No maximise box", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, nullptr, 200, 160);
+    HWND noMax =
+        Make(L"No maximise box", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, nullptr, 200, 160);
     HWND noBoxes = Make(L"Close only", WS_CAPTION | WS_SYSMENU, nullptr, 250, 200);
     for (HWND w : {full, noMax}) {
         SCOPED_TRACE(w == full ? "full" : "no maximise box");
@@ -93,7 +99,8 @@ TEST_F(MouseHookTest, CaptionReadFromTheWindowManagerFindsTheButtonTheWindowHitT
         const auto r = MinimizeButtonRect(*caption);
         ASSERT_TRUE(r);
         for (int x = r->left - 3; x < r->right + 3; ++x) {
-            const bool hit = SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(x, button->y)) == HTMINBUTTON;
+            const bool hit =
+                SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(x, button->y)) == HTMINBUTTON;
             if (x < r->left - 2 || x >= r->right + 2) {
                 EXPECT_FALSE(hit) << x;
             } else if (x >= r->left + 2 && x < r->right - 2) {
@@ -125,7 +132,8 @@ TEST_F(MouseHookTest, OwnedAndUntitledWindowsAreNotTaken) {
 using test::MouseAt;
 
 void RightClick(POINT p) {
-    INPUT in[3] = {MouseAt(p, 0), MouseAt(p, MOUSEEVENTF_RIGHTDOWN), MouseAt(p, MOUSEEVENTF_RIGHTUP)};
+    INPUT in[3] = {MouseAt(p, 0), MouseAt(p, MOUSEEVENTF_RIGHTDOWN),
+                   MouseAt(p, MOUSEEVENTF_RIGHTUP)};
     SendInput(3, in, sizeof(INPUT));
 }
 
@@ -158,7 +166,8 @@ TEST_F(MouseHookTest, HookPostsOneRequestPerClickOnTheButtonAndLetsTheRestThroug
     hook.Uninstall();
     EXPECT_FALSE(hook.Installed());
     RightClick(*button);
-    ASSERT_TRUE(test::WaitFor([&] { return g_received.rightUp == 2; })) << "unhooked, the click goes through";
+    ASSERT_TRUE(test::WaitFor([&] { return g_received.rightUp == 2; }))
+        << "unhooked, the click goes through";
     EXPECT_EQ(g_received.requests.size(), 1u);
 }
 

@@ -22,7 +22,7 @@ namespace {
 
 // The program's mutex is left alone: an instance started by another test may hold it.
 class NoOtherInstance : public ISingleInstance {
-public:
+  public:
     bool CreateMutexAlreadyExists(const Text&) override { return false; }
 };
 
@@ -104,9 +104,11 @@ TEST(ProgramRunOnWine, ARefusedWindowEndsTheRunWithAnOwnerlessBoxAndTheFailureCo
         EXPECT_EQ(exitCode, kExitCodeFailed);
         ASSERT_NE(seen.box, nullptr) << "no error box";
         EXPECT_EQ(seen.text, L"Failed to create window '" + std::wstring(refused) + L"'");
-        EXPECT_EQ(seen.caption, L"win32_tests");  // the program file's name, as the error box has it
+        EXPECT_EQ(seen.caption,
+                  L"win32_tests");  // the program file's name, as the error box has it
         EXPECT_EQ(seen.owner, nullptr);
-        EXPECT_FALSE(seen.programWindowLeft) << "the box came before the program's windows were gone";
+        EXPECT_FALSE(seen.programWindowLeft)
+            << "the box came before the program's windows were gone";
     }
     g_refusedClass = nullptr;
     UnhookWindowsHookEx(hook);

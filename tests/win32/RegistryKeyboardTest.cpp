@@ -25,7 +25,7 @@ using oxm::test::Narrow;
 const Text kScratchRoot = u"Software\\OxmereTest";
 
 class Win32RegistryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path_ = kScratchRoot + u"\\" + FromW(std::to_wstring(GetCurrentProcessId()));
         RegDeleteTreeW(HKEY_CURRENT_USER, W(path_));
@@ -36,7 +36,8 @@ protected:
     }
     bool KeyExists(const Text& path) {
         HKEY k = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, W(path), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, W(path), 0, KEY_READ, &k) != ERROR_SUCCESS)
+            return false;
         RegCloseKey(k);
         return true;
     }
@@ -59,7 +60,8 @@ TEST_F(Win32RegistryTest, AKeyThatRefusesEveryoneStillExists) {
     ASSERT_NE(reg_.OpenCurrentUser(locked, true), nullptr);
     auto setDacl = [&](PACL dacl) {
         HKEY k = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, W(locked), 0, WRITE_DAC, &k) != ERROR_SUCCESS) return false;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, W(locked), 0, WRITE_DAC, &k) != ERROR_SUCCESS)
+            return false;
         SECURITY_DESCRIPTOR sd;
         InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);
         SetSecurityDescriptorDacl(&sd, TRUE, dacl, FALSE);
@@ -123,7 +125,7 @@ TEST_F(Win32RegistryTest, SeesChangesMadeOutsideThroughAnOpenKey) {
 // The settings store on the real registry. It uses the program's own key, so it runs only
 // where that key does not exist yet, and removes it afterwards.
 class Win32SettingsStoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         HKEY k = nullptr;
         Text key = Text(AppRegistryKey);
@@ -173,9 +175,9 @@ TEST_F(Win32SettingsStoreTest, TypeRulesHoldOnTheRealRegistry) {
     EXPECT_TRUE(ReadBoolSetting(u"SystemTray", false));
     ASSERT_TRUE(WriteBoolSetting(u"SystemTray", true));
     DWORD stored = 0, size = 4, type = 0;
-    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, W(key_), L"SystemTray", RRF_RT_ANY, &type, &stored,
-                           &size),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegGetValueW(HKEY_CURRENT_USER, W(key_), L"SystemTray", RRF_RT_ANY, &type, &stored, &size),
+        ERROR_SUCCESS);
     EXPECT_EQ(type, DWORD(REG_DWORD));
     EXPECT_EQ(stored, 1u);
 
@@ -194,7 +196,7 @@ TEST_F(Win32SettingsStoreTest, TypeRulesHoldOnTheRealRegistry) {
 }
 
 class Win32KeyboardTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Platform p;
         p.keyboard = &kb_;

@@ -30,9 +30,10 @@ std::wstring ItemText(HWND dialog, int id) {
 }
 
 class RuleDialogWin32Test : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        owner = test::MakeScratchWindow(L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 500, 400);
+        owner =
+            test::MakeScratchWindow(L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 500, 400);
         ASSERT_NE(owner, nullptr);
     }
     void TearDown() override { DestroyWindow(owner); }
@@ -68,7 +69,8 @@ TEST_F(RuleDialogWin32Test, ShowsTheRuleAndReturnsWhatOkAccepted) {
             MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
             EXPECT_GT(r.right - r.left, 0) << GetDlgCtrlID(c);
             EXPECT_GT(r.bottom - r.top, 0) << GetDlgCtrlID(c);
-            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right &&
+                        r.bottom <= client.bottom)
                 << GetDlgCtrlID(c);
         }
         SetDlgItemTextW(dialog, 101, L"");

@@ -18,9 +18,10 @@ namespace {
 
 // A hidden top-level window of this thread, as the program's own owner windows are.
 class ServicesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        window_ = UniqueHwnd(test::MakeScratchWindow(L"Services owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100));
+        window_ = UniqueHwnd(
+            test::MakeScratchWindow(L"Services owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100));
         ASSERT_TRUE(window_);
         owner = FromHwnd(window_.get());
     }
@@ -52,13 +53,17 @@ TEST_F(ServicesTest, HotkeyRegistrationIsExclusiveAndDelivered) {
     ASSERT_EQ(SendInput(4, in, sizeof(INPUT)), 4u);
     MSG hot = {};
     // No pump: the loop looks at every message itself, so the hotkey is seen, not dispatched.
-    EXPECT_TRUE(test::PollUntil([&] {
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            if (m.message == WM_HOTKEY) hot = m;
-            else DispatchMessageW(&m);
-        }
-        return hot.message == WM_HOTKEY;
-    }, std::chrono::seconds(10)));
+    EXPECT_TRUE(test::PollUntil(
+        [&] {
+            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+                if (m.message == WM_HOTKEY)
+                    hot = m;
+                else
+                    DispatchMessageW(&m);
+            }
+            return hot.message == WM_HOTKEY;
+        },
+        std::chrono::seconds(10)));
     EXPECT_EQ(hot.hwnd, window_.get());
     EXPECT_EQ(hot.wParam, atom);
     EXPECT_EQ(LOWORD(hot.lParam), MOD_CONTROL);
@@ -73,9 +78,8 @@ TEST_F(ServicesTest, HotkeyRegistrationIsExclusiveAndDelivered) {
 
 TEST_F(ServicesTest, MutexReportsWhetherItExistedBefore) {
     Win32SingleInstance single;
-    Text name = u"OxmServicesTestMutex-" +
-                FromW(std::to_wstring(GetCurrentProcessId()) + L"-" +
-                      std::to_wstring(GetTickCount64()));
+    Text name = u"OxmServicesTestMutex-" + FromW(std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                                 std::to_wstring(GetTickCount64()));
     EXPECT_FALSE(single.CreateMutexAlreadyExists(name));
     EXPECT_TRUE(single.CreateMutexAlreadyExists(name));
     EXPECT_FALSE(single.CreateMutexAlreadyExists(name + u"-other"));

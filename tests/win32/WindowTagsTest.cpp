@@ -14,8 +14,8 @@ namespace oxm::win32 {
 namespace {
 
 UniqueHwnd MakeWindow() {
-    return UniqueHwnd(CreateWindowExW(0, L"STATIC", L"Tag target", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
-                                      nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+    return UniqueHwnd(CreateWindowExW(0, L"STATIC", L"Tag target", WS_OVERLAPPEDWINDOW, 0, 0, 100,
+                                      100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
 }
 
 // A process that starts and ends at once: this test program listing nothing.
@@ -26,7 +26,8 @@ PROCESS_INFORMATION RunShortProcess() {
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
-    CreateProcessW(exe, cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
+    CreateProcessW(exe, cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                   &si, &pi);
     return pi;
 }
 
@@ -66,8 +67,9 @@ TEST(WindowTags, OnlyThisVeryRunOfAProcessCountsAsRunning) {
     UniqueHandleK process(pi.hProcess), thread(pi.hThread);
     FILETIME created{}, exited{}, kernel{}, user{};
     ASSERT_TRUE(GetProcessTimes(pi.hProcess, &created, &exited, &kernel, &user));
-    const InstanceId child{pi.dwProcessId,
-                           (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime};
+    const InstanceId child{
+        pi.dwProcessId,
+        (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime};
     ASSERT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
     // Ended, though our handle still keeps its process object open.
     EXPECT_FALSE(tags.IsRunning(child));

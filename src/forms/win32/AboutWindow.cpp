@@ -21,7 +21,7 @@ constexpr UINT_PTR kAnimationTimer = 1;
 // The box's window: it draws the form's components, hosts the OK button, runs the timer and
 // reports the pointer, the keys and the ticks to the form, which decides what they do.
 class AboutWindow : public ui::win32::BaseWindow, AboutPeer, ui::ControlPeer, ui::TimerPeer {
-public:
+  public:
     AboutWindow(HWND owner, HWND applicationWindow) : owner_(owner), app_(applicationWindow) {}
     AboutWindow(const AboutWindow&) = delete;
     AboutWindow& operator=(const AboutWindow&) = delete;
@@ -31,10 +31,10 @@ public:
     int RunModal();
     TFrmAbout& Model() { return model_; }
 
-protected:
+  protected:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
-private:
+  private:
     // AboutPeer
     void CaptureMouse(bool capture) override;
     void ShowCursor(ui::TCursor cursor) override;
@@ -87,7 +87,8 @@ void AboutWindow::Create() {
     BaseWindow::Create(kAboutClassName, L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
                        WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, 0, 0, 1, 1, owner_, nullptr);
     if (HMENU sys = GetSystemMenu(hwnd_, FALSE)) {
-        for (UINT cmd : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) DeleteMenu(sys, cmd, MF_BYCOMMAND);
+        for (UINT cmd : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE})
+            DeleteMenu(sys, cmd, MF_BYCOMMAND);
     }
     const UINT dpi = GetDpiForWindow(hwnd_);
     model_.PixelsPerInch = dpi ? static_cast<int>(dpi) : 96;
@@ -99,12 +100,14 @@ void AboutWindow::Create() {
     model_.FormCreate();
     SetWindowTextW(hwnd_, W(model_.Caption));
     const ui::TButton& ok = model_.btnOK;
-    button_ = CreateWindowExW(0, L"BUTTON", W(ok.Caption()),
-                              WS_CHILD | WS_VISIBLE | (ok.TabStop ? WS_TABSTOP : 0) |
-                                  (ok.Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
-                              0, 0, 0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)),
-                              GetModuleHandleW(nullptr), nullptr);
-    if (!button_) throw AppError(FormatMessageText(ui::MsgCreateWindowFailed, FromW(kAboutClassName)));
+    button_ =
+        CreateWindowExW(0, L"BUTTON", W(ok.Caption()),
+                        WS_CHILD | WS_VISIBLE | (ok.TabStop ? WS_TABSTOP : 0) |
+                            (ok.Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+                        0, 0, 0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)),
+                        GetModuleHandleW(nullptr), nullptr);
+    if (!button_)
+        throw AppError(FormatMessageText(ui::MsgCreateWindowFailed, FromW(kAboutClassName)));
     model_.btnOK.Peer = this;
     CreateDpiResources();
     model_.FormShow();
@@ -118,8 +121,8 @@ void AboutWindow::CreateDpiResources() {
     linkFont_ = MakeFont(S(model_.FontHeight), false, true);
     if (button_) SendMessageW(button_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
     const int iconSize = S(model_.ProgramIcon.Width());
-    icon_.reset(static_cast<HICON>(
-        LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, iconSize, iconSize, LR_DEFAULTCOLOR)));
+    icon_.reset(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON,
+                                              iconSize, iconSize, LR_DEFAULTCOLOR)));
     if (!icon_) icon_.reset(CopyIcon(LoadIconW(nullptr, IDI_APPLICATION)));
     CreateEggsPicture();
 }
@@ -147,7 +150,8 @@ void AboutWindow::CreateEggsPicture() {
             GetTextExtentPoint32W(dc, words[0], 5, &a);
             GetTextExtentPoint32W(dc, words[1], 5, &b);
         }
-        if (std::max(a.cx, b.cx) <= eggsSize_.cx - S(6) && a.cy + b.cy <= eggsSize_.cy - S(12)) break;
+        if (std::max(a.cx, b.cx) <= eggsSize_.cx - S(6) && a.cy + b.cy <= eggsSize_.cy - S(12))
+            break;
     }
     SelectedObject font(dc, big.get());
     SetBkMode(dc, TRANSPARENT);
@@ -175,7 +179,8 @@ void AboutWindow::MeasureLabels() {
         SelectedObject font(dc, FontFor(*c));
         RECT r{0, 0, 0, 0};
         const Text text = c->Caption().empty() ? Text(u" ") : c->Caption();
-        DrawTextW(dc, W(text), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        DrawTextW(dc, W(text), static_cast<int>(text.size()), &r,
+                  DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
         c->TextWidth = c->Caption().empty() ? 0 : r.right - r.left;
         c->TextHeight = r.bottom - r.top;
     }
@@ -226,10 +231,17 @@ void AboutWindow::CaptureMouse(bool capture) {
 void AboutWindow::ShowCursor(ui::TCursor cursor) {
     const wchar_t* shape = IDC_ARROW;
     switch (cursor) {
-        case ui::TCursor::HandPoint: shape = IDC_HAND; break;
-        case ui::TCursor::Drag: shape = IDC_SIZEALL; break;
-        case ui::TCursor::NoDrop: shape = IDC_NO; break;
-        case ui::TCursor::Default: break;
+        case ui::TCursor::HandPoint:
+            shape = IDC_HAND;
+            break;
+        case ui::TCursor::Drag:
+            shape = IDC_SIZEALL;
+            break;
+        case ui::TCursor::NoDrop:
+            shape = IDC_NO;
+            break;
+        case ui::TCursor::Default:
+            break;
     }
     SetCursor(LoadCursorW(nullptr, shape));
 }
@@ -264,20 +276,23 @@ void AboutWindow::Paint(HDC target) {
         if (!c) continue;
         const RECT r = RectOf(*c);
         if (c == &model_.ProgramIcon) {
-            if (icon_) DrawIconEx(dc, r.left, r.top, icon_.get(), r.right - r.left, r.bottom - r.top, 0, nullptr,
-                                  DI_NORMAL);
+            if (icon_)
+                DrawIconEx(dc, r.left, r.top, icon_.get(), r.right - r.left, r.bottom - r.top, 0,
+                           nullptr, DI_NORMAL);
         } else if (c == &model_.imgEggs) {
             // Without auto-size the image shows only the top-left corner of its picture.
             SelectedObject picture(pic.get(), eggs_.get());
             BitBlt(dc, r.left, r.top, std::min<int>(r.right - r.left, eggsSize_.cx),
                    std::min<int>(r.bottom - r.top, eggsSize_.cy), pic.get(), 0, 0, SRCCOPY);
-        } else if (const auto* label = ui::ComponentCast<ui::TLabel>(c); label && !label->Caption().empty()) {
+        } else if (const auto* label = ui::ComponentCast<ui::TLabel>(c);
+                   label && !label->Caption().empty()) {
             SelectObject(dc, FontFor(*label));
             SetTextColor(dc, label->Font.Color);
             RECT tr = r;
             const UINT wrap = label->AutoSize ? DT_SINGLELINE : DT_WORDBREAK;
             const Text& caption = label->Caption();
-            DrawTextW(dc, W(caption), static_cast<int>(caption.size()), &tr, wrap | DT_NOPREFIX | DT_NOCLIP);
+            DrawTextW(dc, W(caption), static_cast<int>(caption.size()), &tr,
+                      wrap | DT_NOPREFIX | DT_NOCLIP);
         }
     }
 
@@ -287,73 +302,74 @@ void AboutWindow::Paint(HDC target) {
 LRESULT AboutWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
     switch (msg) {
-    case WM_PAINT: {
-        PaintScope paint(hwnd_);
-        Paint(paint.get());
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(reinterpret_cast<HDC>(wp));
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_CTLCOLORBTN:
-        return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
-    case DM_GETDEFID:
-        return MAKELRESULT(IDOK, DC_HASDEFID);
-    case WM_COMMAND:
-        // The button and Enter come as IDOK, Esc as IDCANCEL.
-        if (LOWORD(wp) == IDOK) model_.OkCommand();
-        if (LOWORD(wp) == IDCANCEL) model_.CancelCommand();
-        return 0;
-    case WM_CLOSE:
-        model_.CloseCommand();
-        return 0;
-    case WM_TIMER:
-        if (wp == kAnimationTimer) model_.Timer1.Tick();
-        return 0;
-    case WM_SETCURSOR:
-        if (LOWORD(lp) == HTCLIENT && reinterpret_cast<HWND>(wp) == hwnd_) {
-            POINT p;
-            GetCursorPos(&p);
-            ScreenToClient(hwnd_, &p);
-            if (const ui::TCursor cursor = model_.CursorAt(p.x, p.y); cursor != ui::TCursor::Default) {
-                ShowCursor(cursor);
-                return TRUE;
-            }
+        case WM_PAINT: {
+            PaintScope paint(hwnd_);
+            Paint(paint.get());
+            return 0;
         }
-        break;
-    case WM_MOUSEMOVE:
-        model_.MouseMove(x, y);
-        return 0;
-    case WM_MOUSELEAVE:
-        model_.MouseLeave();
-        return 0;
-    case WM_LBUTTONDOWN:
-        model_.MouseDown(x, y);
-        return 0;
-    case WM_LBUTTONUP:
-        model_.MouseUp(x, y);
-        return 0;
-    case WM_LBUTTONDBLCLK:
-        model_.DblClick(x, y);
-        return 0;
-    case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lp) != hwnd_) model_.CaptureLost();
-        return 0;
-    case WM_DPICHANGED:
-        model_.PixelsPerInch = HIWORD(wp);
-        CreateDpiResources();
-        MeasureLabels();
-        LayoutWindow(reinterpret_cast<const RECT*>(lp));
-        Repaint();
-        return 0;
-    case WM_NCDESTROY:
-        button_ = nullptr;
-        destroyed_ = true;
-        break;
-    default:
-        break;
+        case WM_PRINTCLIENT:
+            Paint(reinterpret_cast<HDC>(wp));
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_CTLCOLORBTN:
+            return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+        case DM_GETDEFID:
+            return MAKELRESULT(IDOK, DC_HASDEFID);
+        case WM_COMMAND:
+            // The button and Enter come as IDOK, Esc as IDCANCEL.
+            if (LOWORD(wp) == IDOK) model_.OkCommand();
+            if (LOWORD(wp) == IDCANCEL) model_.CancelCommand();
+            return 0;
+        case WM_CLOSE:
+            model_.CloseCommand();
+            return 0;
+        case WM_TIMER:
+            if (wp == kAnimationTimer) model_.Timer1.Tick();
+            return 0;
+        case WM_SETCURSOR:
+            if (LOWORD(lp) == HTCLIENT && reinterpret_cast<HWND>(wp) == hwnd_) {
+                POINT p;
+                GetCursorPos(&p);
+                ScreenToClient(hwnd_, &p);
+                if (const ui::TCursor cursor = model_.CursorAt(p.x, p.y);
+                    cursor != ui::TCursor::Default) {
+                    ShowCursor(cursor);
+                    return TRUE;
+                }
+            }
+            break;
+        case WM_MOUSEMOVE:
+            model_.MouseMove(x, y);
+            return 0;
+        case WM_MOUSELEAVE:
+            model_.MouseLeave();
+            return 0;
+        case WM_LBUTTONDOWN:
+            model_.MouseDown(x, y);
+            return 0;
+        case WM_LBUTTONUP:
+            model_.MouseUp(x, y);
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            model_.DblClick(x, y);
+            return 0;
+        case WM_CAPTURECHANGED:
+            if (reinterpret_cast<HWND>(lp) != hwnd_) model_.CaptureLost();
+            return 0;
+        case WM_DPICHANGED:
+            model_.PixelsPerInch = HIWORD(wp);
+            CreateDpiResources();
+            MeasureLabels();
+            LayoutWindow(reinterpret_cast<const RECT*>(lp));
+            Repaint();
+            return 0;
+        case WM_NCDESTROY:
+            button_ = nullptr;
+            destroyed_ = true;
+            break;
+        default:
+            break;
     }
     return BaseWindow::HandleMessage(msg, wp, lp);
 }
@@ -378,7 +394,8 @@ int ShowAboutBox(HWND owner, HWND applicationWindow) {
 TFrmAbout* AboutModelOf(HWND box) {
     wchar_t cls[64] = {};
     if (!box || !GetClassNameW(box, cls, 64) || wcscmp(cls, kAboutClassName) != 0) return nullptr;
-    if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(box, GWLP_WNDPROC)) != &ui::win32::BaseWindow::Procedure)
+    if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(box, GWLP_WNDPROC)) !=
+        &ui::win32::BaseWindow::Procedure)
         return nullptr;
     // The class and the procedure say it is ours, and only AboutWindow registers that class.
     auto* self = static_cast<AboutWindow*>(

@@ -26,8 +26,9 @@ void SendText(HWND main, HWND reply, const Text& text) {
     DWORD_PTR result = 0;
     // Bounded, and no other sent message is taken meanwhile: a command process that stopped
     // answering holds the program for two seconds at most.
-    SendMessageTimeoutW(reply, WM_COPYDATA, reinterpret_cast<WPARAM>(main), reinterpret_cast<LPARAM>(&data),
-                        SMTO_BLOCK | SMTO_ABORTIFHUNG, kReplyTimeoutMs, &result);
+    SendMessageTimeoutW(reply, WM_COPYDATA, reinterpret_cast<WPARAM>(main),
+                        reinterpret_cast<LPARAM>(&data), SMTO_BLOCK | SMTO_ABORTIFHUNG,
+                        kReplyTimeoutMs, &result);
 }
 }  // namespace
 
@@ -36,7 +37,8 @@ LRESULT ReceiveCommand(TFrmOxmereMain& form, HWND main, LPARAM lp) {
     // that many and no more.
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lp);
     if (!data || data->dwData != remote::kCommandRecordTag) return 0;
-    const auto command = remote::DecodeCommand(static_cast<const std::uint8_t*>(data->lpData), data->cbData);
+    const auto command =
+        remote::DecodeCommand(static_cast<const std::uint8_t*>(data->lpData), data->cbData);
     if (!command) return 0;
     HWND reply = command->replyWindow ? ToHwnd(command->replyWindow) : nullptr;
     if (reply && !IsReplyWindow(reply)) return 0;

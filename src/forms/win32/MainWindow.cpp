@@ -31,7 +31,8 @@ constexpr UINT kHeldKeyPollMs = 30;
 
 }  // namespace
 
-MainWindow::MainWindow(TFrmOxmereMain& form, ui::win32::Win32Application& app) : form_(form), app_(app) {
+MainWindow::MainWindow(TFrmOxmereMain& form, ui::win32::Win32Application& app)
+    : form_(form), app_(app) {
     Register(L"TFrmOxmereMain", app.ProgramIcon(32));
     // The menu bar, like the controls, is made when the window is first shown (it is sized for
     // one from the start); its commands reach the form by id either way.
@@ -101,7 +102,8 @@ void MainWindow::ShowForm() {
         mi.cbSize = sizeof(mi);
         GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &mi);
         const int w = r.right - r.left, h = r.bottom - r.top;
-        SetWindowPos(hwnd_, nullptr, mi.rcMonitor.left + (mi.rcMonitor.right - mi.rcMonitor.left - w) / 2,
+        SetWindowPos(hwnd_, nullptr,
+                     mi.rcMonitor.left + (mi.rcMonitor.right - mi.rcMonitor.left - w) / 2,
                      mi.rcMonitor.top + (mi.rcMonitor.bottom - mi.rcMonitor.top - h) / 2, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -173,7 +175,8 @@ namespace {
 // thread's queue. Looking does not take it.
 bool InputQueuedBefore(LONG time) {
     MSG m;
-    for (auto [first, last] : {std::pair<UINT, UINT>{WM_KEYFIRST, WM_KEYLAST}, {WM_MOUSEFIRST, WM_MOUSELAST}})
+    for (auto [first, last] :
+         {std::pair<UINT, UINT>{WM_KEYFIRST, WM_KEYLAST}, {WM_MOUSEFIRST, WM_MOUSELAST}})
         if (PeekMessageW(&m, nullptr, first, last, PM_NOREMOVE | PM_NOYIELD) &&
             static_cast<LONG>(m.time - static_cast<DWORD>(time)) <= 0)
             return true;
@@ -223,7 +226,8 @@ void MainWindow::ActOnHotKey(LPARAM lp) {
             upSince_ = 0;
             watching_ = this;
             if (!releaseHook_)
-                releaseHook_.reset(SetWindowsHookExW(WH_KEYBOARD_LL, WatchRelease, GetModuleHandleW(nullptr), 0));
+                releaseHook_.reset(
+                    SetWindowsHookExW(WH_KEYBOARD_LL, WatchRelease, GetModuleHandleW(nullptr), 0));
             SetTimer(hwnd_, kHeldKeyTimer, kHeldKeyPollMs, nullptr);
         }
     }
@@ -318,7 +322,8 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         default:
             if (msg == WM_WINDOWTRAYICON) {
-                form_.WMWindowTrayIcon(static_cast<std::uint64_t>(wp), static_cast<std::int64_t>(lp));
+                form_.WMWindowTrayIcon(static_cast<std::uint64_t>(wp),
+                                       static_cast<std::int64_t>(lp));
                 return 0;
             }
             if (msg == WM_MINIMIZEBUTTONTOTRAY) {

@@ -14,7 +14,7 @@
 namespace oxm::win32 {
 
 class MainWindow : public ui::win32::BaseWindow, public FormPeer {
-public:
+  public:
     MainWindow(TFrmOxmereMain& form, ui::win32::Win32Application& app);
     ~MainWindow() override;
 
@@ -29,10 +29,10 @@ public:
     HWND ControlWindow(const ui::TControl& c);
     bool PreTranslateMessage(MSG& msg) override;
 
-protected:
+  protected:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
-private:
+  private:
     void MenuCommand(UINT id);
     class ControlPeer;
     class Container;

@@ -30,8 +30,8 @@ void MainWindow::CreateControls() {
             containers_.push_back(std::make_unique<Container>(parentWindow, bevel));
             w = containers_.back()->Hwnd();
         } else if (Is<ui::TPageControl>(c)) {
-            w = CreateWindowExW(0, WC_TABCONTROLW, L"", child | WS_TABSTOP, 0, 0, 0, 0, parentWindow,
-                                nullptr, app_.Instance(), nullptr);
+            w = CreateWindowExW(0, WC_TABCONTROLW, L"", child | WS_TABSTOP, 0, 0, 0, 0,
+                                parentWindow, nullptr, app_.Instance(), nullptr);
         } else if (Is<ui::TGroupBox>(c)) {
             w = CreateWindowExW(0, L"BUTTON", W(c->Caption()), child | BS_GROUPBOX, 0, 0, 0, 0,
                                 parentWindow, nullptr, app_.Instance(), nullptr);
@@ -42,17 +42,19 @@ void MainWindow::CreateControls() {
             SendMessageW(w, HKM_SETRULES, HKCOMB_NONE | HKCOMB_S, MAKELPARAM(0, 0));
         } else if (Is<ui::TCheckBox>(c)) {
             const DWORD wrap = static_cast<const ui::TCheckBox*>(c)->WordWrap ? BS_MULTILINE : 0;
-            w = CreateWindowExW(0, L"BUTTON", W(c->Caption()), child | WS_TABSTOP | BS_CHECKBOX | wrap, 0,
-                                0, 0, 0, parentWindow, nullptr, app_.Instance(), nullptr);
+            w = CreateWindowExW(0, L"BUTTON", W(c->Caption()),
+                                child | WS_TABSTOP | BS_CHECKBOX | wrap, 0, 0, 0, 0, parentWindow,
+                                nullptr, app_.Instance(), nullptr);
         } else if (Is<ui::TButton>(c)) {
-            w = CreateWindowExW(0, L"BUTTON", W(c->Caption()), child | WS_TABSTOP | BS_PUSHBUTTON, 0,
-                                0, 0, 0, parentWindow, nullptr, app_.Instance(), nullptr);
+            w = CreateWindowExW(0, L"BUTTON", W(c->Caption()), child | WS_TABSTOP | BS_PUSHBUTTON,
+                                0, 0, 0, 0, parentWindow, nullptr, app_.Instance(), nullptr);
         } else if (auto* list = ui::ComponentCast<ui::TListView>(c)) {
             w = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                                child | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
-                                    LVS_NOSORTHEADER,
+                                child | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
+                                    LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
                                 0, 0, 0, 0, parentWindow, nullptr, app_.Instance(), nullptr);
-            SendMessageW(w, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+            SendMessageW(w, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
+                         LVS_EX_FULLROWSELECT);
             for (std::size_t i = 0; i < list->Columns.size(); ++i) {
                 LVCOLUMNW col{};
                 col.mask = LVCF_TEXT | LVCF_WIDTH;
@@ -66,7 +68,9 @@ void MainWindow::CreateControls() {
             int parts[] = {-1};
             SendMessageW(w, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(parts));
         }
-        if (!w) throw AppError(FormatMessageText(ui::MsgCreateWindowFailed, Text(c->Name.begin(), c->Name.end())));
+        if (!w)
+            throw AppError(
+                FormatMessageText(ui::MsgCreateWindowFailed, Text(c->Name.begin(), c->Name.end())));
         controls_.push_back({c, w});
         peers_.push_back(std::make_unique<ControlPeer>(w));
         c->Peer = peers_.back().get();
@@ -86,9 +90,10 @@ void MainWindow::CreateControls() {
                      reinterpret_cast<LPARAM>(&item));
     }
     ArrangeTabOrder();
-    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0,
-                               0, 0, hwnd_, nullptr, app_.Instance(), nullptr);
-    for (ui::THotKey* hk : {&form_.hkHideWindow, &form_.hkTrayWindow, &form_.hkAppMenu, &form_.hkShowLast}) {
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0,
+                               0, 0, 0, hwnd_, nullptr, app_.Instance(), nullptr);
+    for (ui::THotKey* hk :
+         {&form_.hkHideWindow, &form_.hkTrayWindow, &form_.hkAppMenu, &form_.hkShowLast}) {
         TTTOOLINFOW ti{};
         ti.cbSize = sizeof(ti);
         ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -117,9 +122,11 @@ void MainWindow::ArrangeTabOrder() {
     for (const ui::TControl* c : order) {
         HWND w = WindowOf(c);
         HWND parent = GetParent(w);
-        auto it = std::find_if(lastOf.begin(), lastOf.end(), [&](auto& p) { return p.first == parent; });
+        auto it =
+            std::find_if(lastOf.begin(), lastOf.end(), [&](auto& p) { return p.first == parent; });
         if (it == lastOf.end()) it = lastOf.insert(lastOf.end(), {parent, nullptr});
-        SetWindowPos(w, it->second ? it->second : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        SetWindowPos(w, it->second ? it->second : HWND_TOP, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         it->second = w;
     }
 }
@@ -179,7 +186,8 @@ int MainWindow::CheckBoxWidth(const ui::TControl& box, int width) const {
     const int needed = text.cx + Scale(13) + Scale(4) + Scale(3);
     int limit = width;
     if (box.Parent && Is<ui::TGroupBox>(box.Parent))
-        limit = Scale(box.Parent->Bounds().right - box.Parent->Bounds().left - box.Bounds().left) - Scale(2);
+        limit = Scale(box.Parent->Bounds().right - box.Parent->Bounds().left - box.Bounds().left) -
+                Scale(2);
     return std::max(width, std::min(needed, limit));
 }
 
@@ -199,7 +207,8 @@ void MainWindow::SelectPage(int index) {
         HWND first = nullptr;
         for (HWND c = GetWindow(page, GW_CHILD); c && !first; c = GetWindow(c, GW_HWNDNEXT)) {
             const LONG_PTR style = GetWindowLongPtrW(c, GWL_STYLE);
-            if ((style & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) == (WS_TABSTOP | WS_VISIBLE)) first = c;
+            if ((style & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) == (WS_TABSTOP | WS_VISIBLE))
+                first = c;
         }
         SetFocus(first ? first : tab);
     }
@@ -208,10 +217,14 @@ void MainWindow::SelectPage(int index) {
 namespace {
 unsigned ModifierBit(WPARAM vk) {
     switch (vk) {
-        case VK_SHIFT: return 1;
-        case VK_CONTROL: return 2;
-        case VK_MENU: return 4;
-        default: return 0;
+        case VK_SHIFT:
+            return 1;
+        case VK_CONTROL:
+            return 2;
+        case VK_MENU:
+            return 4;
+        default:
+            return 0;
     }
 }
 }  // namespace
@@ -236,7 +249,8 @@ bool MainWindow::EditorKey(MSG& msg) {
         while (held < heldCount_ && heldMods_[held].wParam != msg.wParam) ++held;
         if (down) {
             // Repeats of a held modifier change nothing.
-            if (held == heldCount_ && !(givenMods_ & bit) && heldCount_ < 3) heldMods_[heldCount_++] = msg;
+            if (held == heldCount_ && !(givenMods_ & bit) && heldCount_ < 3)
+                heldMods_[heldCount_++] = msg;
         } else if (held < heldCount_) {
             // Pressed and let go alone: the editor never saw it.
             for (--heldCount_; held < heldCount_; ++held) heldMods_[held] = heldMods_[held + 1];
@@ -269,7 +283,8 @@ bool MainWindow::PreTranslateMessage(MSG& msg) {
     const bool keyMessage = msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST;
     if (keyMessage && Is<ui::THotKey>(ControlOf(msg.hwnd)) && EditorKey(msg)) return true;
     // On a list, Enter acts as a double click (the dialog manager would take it), Delete removes.
-    if (auto* list = ui::ComponentCast<ui::TListView>(ControlOf(msg.hwnd)); list && msg.message == WM_KEYDOWN) {
+    if (auto* list = ui::ComponentCast<ui::TListView>(ControlOf(msg.hwnd));
+        list && msg.message == WM_KEYDOWN) {
         auto& act = msg.wParam == VK_RETURN ? list->OnDblClick : list->OnDeleteKey;
         if ((msg.wParam == VK_RETURN || msg.wParam == VK_DELETE) && act) {
             act();

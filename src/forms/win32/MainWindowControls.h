@@ -19,7 +19,7 @@ bool Is(const ui::TControl* c) {
 
 // Mirrors a component's state on its control.
 class MainWindow::ControlPeer : public ui::ControlPeer {
-public:
+  public:
     explicit ControlPeer(HWND hwnd) : hwnd_(hwnd) {}
     void Sync(ui::TControl& c, ui::Prop what) override {
         switch (what) {
@@ -39,22 +39,29 @@ public:
                 }
                 EnableWindow(hwnd_, c.Enabled());
                 break;
-            case ui::Prop::Visible: ShowWindow(hwnd_, c.Visible() ? SW_SHOWNA : SW_HIDE); break;
+            case ui::Prop::Visible:
+                ShowWindow(hwnd_, c.Visible() ? SW_SHOWNA : SW_HIDE);
+                break;
             case ui::Prop::Checked:
                 SendMessageW(hwnd_, BM_SETCHECK,
-                             static_cast<ui::TCheckBox&>(c).Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
+                             static_cast<ui::TCheckBox&>(c).Checked() ? BST_CHECKED : BST_UNCHECKED,
+                             0);
                 break;
             case ui::Prop::Value:
                 SendMessageW(hwnd_, HKM_SETHOTKEY, static_cast<ui::THotKey&>(c).RawValue(), 0);
                 break;
-            case ui::Prop::Bounds: break;  // the window lays its controls out itself
-            case ui::Prop::Items: SyncRows(static_cast<ui::TListView&>(c)); break;
+            case ui::Prop::Bounds:
+                break;  // the window lays its controls out itself
+            case ui::Prop::Items:
+                SyncRows(static_cast<ui::TListView&>(c));
+                break;
         }
     }
     // Each column as wide as its header and its widest entry, whatever the font and DPI.
     static void FitColumns(HWND list) {
         HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-        const int count = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+        const int count =
+            header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
         for (int i = 0; i < count; ++i) {
             SendMessageW(list, LVM_SETCOLUMNWIDTH, i, LVSCW_AUTOSIZE);
             const LRESULT entries = SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0);
@@ -67,7 +74,7 @@ public:
         return static_cast<std::uint16_t>(SendMessageW(hwnd_, HKM_GETHOTKEY, 0, 0));
     }
 
-private:
+  private:
     void SyncRows(const ui::TListView& list) {
         SendMessageW(hwnd_, LVM_DELETEALLITEMS, 0, 0);
         const auto& rows = list.Rows();
@@ -85,7 +92,8 @@ private:
         if (list.Selected() >= 0) {
             LVITEMW state{};
             state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
-            SendMessageW(hwnd_, LVM_SETITEMSTATE, list.Selected(), reinterpret_cast<LPARAM>(&state));
+            SendMessageW(hwnd_, LVM_SETITEMSTATE, list.Selected(),
+                         reinterpret_cast<LPARAM>(&state));
         }
         FitColumns(hwnd_);
     }
@@ -95,14 +103,14 @@ private:
 // A panel or a tab page: a plain window that passes its children's notifications on to the
 // form, and draws its bevel.
 class MainWindow::Container : public ui::win32::BaseWindow {
-public:
+  public:
     Container(HWND parent, bool topBevel) : topBevel_(topBevel) {
         Register(L"OxmerePanel");
         Create(L"OxmerePanel", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, 0,
                0, 0, 0, parent, nullptr);
     }
 
-protected:
+  protected:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override {
         switch (msg) {
             case WM_COMMAND:
@@ -124,7 +132,7 @@ protected:
         }
     }
 
-private:
+  private:
     bool topBevel_;
 };
 

@@ -9,14 +9,14 @@
 namespace oxm::win32 {
 
 class Win32ProgramWindows : public ProgramWindows {
-public:
+  public:
     explicit Win32ProgramWindows(HINSTANCE instance) : instance_(instance) {}
 
     std::unique_ptr<ui::ApplicationPeer> MakeApplicationWindow() override;
     std::unique_ptr<FormPeer> MakeMainWindow(TFrmOxmereMain& form) override;
     void ShowErrorBox(const Text& text, const Text& caption) override;
 
-private:
+  private:
     HINSTANCE instance_;
     // The one made by MakeApplicationWindow, which outlives the main window.
     ui::win32::Win32Application* app_ = nullptr;

@@ -44,7 +44,7 @@ const Item kItems[] = {
 };
 
 class RuleDialogWindow : public ui::win32::BaseWindow {
-public:
+  public:
     explicit RuleDialogWindow(HWND owner, const HideRule& rule) : owner_(owner), model_(rule) {}
     RuleDialogWindow(const RuleDialogWindow&) = delete;
     RuleDialogWindow& operator=(const RuleDialogWindow&) = delete;
@@ -55,10 +55,10 @@ public:
     bool Run();
     TRuleDialog& Model() { return model_; }
 
-protected:
+  protected:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
-private:
+  private:
     HWND Control(WORD id) const { return GetDlgItem(hwnd_, id); }
     Text ControlText(WORD id) const;
     void Layout(const RECT* suggested);
@@ -81,8 +81,8 @@ void RuleDialogWindow::Create() {
                        WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, 0, 0, 1, 1, owner_, nullptr);
     for (const Item& item : kItems) {
         HWND c = CreateWindowExW(item.cls == std::wstring(L"EDIT") ? WS_EX_CLIENTEDGE : 0, item.cls,
-                                 W(Text(item.text)), item.style | WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd_,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)),
+                                 W(Text(item.text)), item.style | WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                                 hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)),
                                  GetModuleHandleW(nullptr), nullptr);
         if (!c) throw AppError(FormatMessageText(ui::MsgCreateWindowFailed, FromW(item.cls)));
     }
@@ -99,16 +99,18 @@ void RuleDialogWindow::Layout(const RECT* suggested) {
     UINT dpi = GetDpiForWindow(hwnd_);
     if (dpi == 0) dpi = 96;
     // The old font goes only once the controls have the new one.
-    UniqueHfont font(CreateFontW(-MulDiv(8, static_cast<int>(dpi), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                 DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                 DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
+    UniqueHfont font(CreateFontW(-MulDiv(8, static_cast<int>(dpi), 72), 0, 0, 0, FW_NORMAL, FALSE,
+                                 FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                                 L"Tahoma"));
     int baseX = 6, baseY = 13;
     {
         WindowDc window(hwnd_);
         SelectedObject selected(window.get(), font.get());
         TEXTMETRICW tm{};
         SIZE size{};
-        static constexpr wchar_t kAlphabet[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+        static constexpr wchar_t kAlphabet[] =
+            L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
         if (GetTextMetricsW(window.get(), &tm) &&
             GetTextExtentPoint32W(window.get(), kAlphabet, 52, &size)) {
             baseX = (size.cx / 26 + 1) / 2;
@@ -120,7 +122,8 @@ void RuleDialogWindow::Layout(const RECT* suggested) {
     for (const Item& item : kItems) {
         HWND c = Control(item.id);
         SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
-        SetWindowPos(c, nullptr, x(item.x), y(item.y), x(item.cx), y(item.cy), SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(c, nullptr, x(item.x), y(item.y), x(item.cx), y(item.cy),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     }
     font_ = std::move(font);
     const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
@@ -172,11 +175,13 @@ void RuleDialogWindow::Pick() {
     for (std::size_t i = 0; i < windows.size(); ++i)
         AppendMenuW(menu.get(), MF_STRING, kFirstPick + i,
                     ui::win32::LiteralMenuText(TRuleDialog::PickLabel(windows[i])).c_str());
-    if (windows.empty()) AppendMenuW(menu.get(), MF_STRING | MF_GRAYED, 0, W(Text(TRuleDialog::NoWindows)));
+    if (windows.empty())
+        AppendMenuW(menu.get(), MF_STRING | MF_GRAYED, 0, W(Text(TRuleDialog::NoWindows)));
     RECT r;
     GetWindowRect(Control(kPick), &r);
-    const UINT chosen = static_cast<UINT>(TrackPopupMenuEx(
-        menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, r.left, r.bottom, hwnd_, nullptr));
+    const UINT chosen = static_cast<UINT>(
+        TrackPopupMenuEx(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN,
+                         r.left, r.bottom, hwnd_, nullptr));
     if (chosen >= kFirstPick && model_.PickWindow(chosen - kFirstPick)) ShowFields();
 }
 
@@ -192,27 +197,32 @@ void RuleDialogWindow::Ok() {
 
 LRESULT RuleDialogWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case DM_GETDEFID:
-        return MAKELRESULT(IDOK, DC_HASDEFID);
-    case WM_COMMAND:
-        // The button and Enter come as IDOK, Esc as IDCANCEL.
-        switch (LOWORD(wp)) {
-        case IDOK: Ok(); return 0;
-        case IDCANCEL: done_ = true; return 0;
-        case kPick:
-            if (HIWORD(wp) == BN_CLICKED) Pick();
+        case DM_GETDEFID:
+            return MAKELRESULT(IDOK, DC_HASDEFID);
+        case WM_COMMAND:
+            // The button and Enter come as IDOK, Esc as IDCANCEL.
+            switch (LOWORD(wp)) {
+                case IDOK:
+                    Ok();
+                    return 0;
+                case IDCANCEL:
+                    done_ = true;
+                    return 0;
+                case kPick:
+                    if (HIWORD(wp) == BN_CLICKED) Pick();
+                    return 0;
+                default:
+                    break;
+            }
+            break;
+        case WM_CLOSE:
+            done_ = true;
             return 0;
-        default: break;
-        }
-        break;
-    case WM_CLOSE:
-        done_ = true;
-        return 0;
-    case WM_DPICHANGED:
-        Layout(reinterpret_cast<const RECT*>(lp));
-        return 0;
-    default:
-        break;
+        case WM_DPICHANGED:
+            Layout(reinterpret_cast<const RECT*>(lp));
+            return 0;
+        default:
+            break;
     }
     return BaseWindow::HandleMessage(msg, wp, lp);
 }
@@ -239,8 +249,10 @@ bool ShowRuleDialog(HWND owner, HideRule& rule) {
 
 TRuleDialog* RuleDialogModelOf(HWND dialog) {
     wchar_t cls[64] = {};
-    if (!dialog || !GetClassNameW(dialog, cls, 64) || wcscmp(cls, kRuleDialogClassName) != 0) return nullptr;
-    if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(dialog, GWLP_WNDPROC)) != &ui::win32::BaseWindow::Procedure)
+    if (!dialog || !GetClassNameW(dialog, cls, 64) || wcscmp(cls, kRuleDialogClassName) != 0)
+        return nullptr;
+    if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(dialog, GWLP_WNDPROC)) !=
+        &ui::win32::BaseWindow::Procedure)
         return nullptr;
     // The class and the procedure say it is ours, and only RuleDialogWindow registers that class.
     auto* self = static_cast<RuleDialogWindow*>(

@@ -19,7 +19,7 @@ inline HANDLE InvalidHandleValue() { return INVALID_HANDLE_VALUE; }
 // for the calls that answer it on failure.
 template <typename H, auto Close, H (*Invalid)() = NullHandle<H>>
 class UniqueHandle {
-public:
+  public:
     UniqueHandle() = default;
     explicit UniqueHandle(H h) : h_(h) {}
     UniqueHandle(const UniqueHandle&) = delete;
@@ -38,7 +38,7 @@ public:
     }
     explicit operator bool() const { return Valid(h_); }
 
-private:
+  private:
     static bool Valid(H h) { return h != Invalid() && h != H{}; }
     H h_ = Invalid();
 };
@@ -75,7 +75,7 @@ using UniqueActCtx = UniqueHandle<HANDLE, CloseActCtx, InvalidHandleValue>;
 
 // A window's device context from GetDC, released at the end of the scope.
 class WindowDc {
-public:
+  public:
     explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
     WindowDc(const WindowDc&) = delete;
     WindowDc& operator=(const WindowDc&) = delete;
@@ -84,14 +84,14 @@ public:
     }
     HDC get() const { return dc_; }
 
-private:
+  private:
     HWND window_;
     HDC dc_;
 };
 
 // BeginPaint and EndPaint.
 class PaintScope {
-public:
+  public:
     explicit PaintScope(HWND window) : window_(window), dc_(BeginPaint(window, &ps_)) {}
     PaintScope(const PaintScope&) = delete;
     PaintScope& operator=(const PaintScope&) = delete;
@@ -99,7 +99,7 @@ public:
     HDC get() const { return dc_; }
     const PAINTSTRUCT& paint() const { return ps_; }
 
-private:
+  private:
     HWND window_;
     PAINTSTRUCT ps_{};
     HDC dc_;
@@ -108,7 +108,7 @@ private:
 // An object selected into a device context; the one it replaced goes back at the end of the
 // scope, so the object can be deleted afterwards.
 class SelectedObject {
-public:
+  public:
     SelectedObject(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
     SelectedObject(const SelectedObject&) = delete;
     SelectedObject& operator=(const SelectedObject&) = delete;
@@ -116,7 +116,7 @@ public:
         if (old_) SelectObject(dc_, old_);
     }
 
-private:
+  private:
     HDC dc_;
     HGDIOBJ old_;
 };

@@ -5,7 +5,7 @@
 namespace oxm::win32 {
 
 class Win32Keyboard : public IKeyboardLayout {
-public:
+  public:
     Text KeyName(std::uint8_t vk) override;
     bool EqualIgnoreCase(const Text& a, const Text& b) override;
     Text LowerCase(const Text& t) override;

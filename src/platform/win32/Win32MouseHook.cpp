@@ -104,7 +104,8 @@ DWORD WINAPI Win32MouseHook::ThreadMain(void* p) noexcept {
     // Above the rest of the session: a hook that misses the system's time limit is dropped.
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
     // Unhooked when the thread leaves, on the thread that hooked.
-    UniqueHhook hook(SetWindowsHookExW(WH_MOUSE_LL, &Win32MouseHook::Procedure, GetModuleHandleW(nullptr), 0));
+    UniqueHhook hook(
+        SetWindowsHookExW(WH_MOUSE_LL, &Win32MouseHook::Procedure, GetModuleHandleW(nullptr), 0));
     self->hooked_ = static_cast<bool>(hook);
     SetEvent(self->ready_.get());
     if (!hook) return 0;

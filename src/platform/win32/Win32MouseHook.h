@@ -15,7 +15,7 @@
 namespace oxm::win32 {
 
 class Win32MouseHook : public IMouseHook {
-public:
+  public:
     Win32MouseHook() = default;
     ~Win32MouseHook() override;
     Win32MouseHook(const Win32MouseHook&) = delete;
@@ -32,7 +32,7 @@ public:
     unsigned Seen() const { return seen_.load(); }
     unsigned Swallowed() const { return swallowed_.load(); }
 
-private:
+  private:
     // Nothing in them throws; were it to, the terminate handler would report it: an exception
     // has no handler to reach on the hook thread.
     static DWORD WINAPI ThreadMain(void* self) noexcept;

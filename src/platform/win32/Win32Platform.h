@@ -8,7 +8,7 @@
 namespace oxm::win32 {
 
 class Win32PlatformServices {
-public:
+  public:
     Win32PlatformServices() = default;
     Win32PlatformServices(const Win32PlatformServices&) = delete;
     Win32PlatformServices& operator=(const Win32PlatformServices&) = delete;
@@ -21,7 +21,7 @@ public:
     Platform MakePlatform();
     Win32WindowSystem& Windows() { return windows_; }
 
-private:
+  private:
     Win32WindowSystem windows_;
     Win32NotifyIcons notifyIcons_;
     Win32Hotkeys hotkeys_;

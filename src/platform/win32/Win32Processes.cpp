@@ -20,7 +20,8 @@ std::uint32_t Win32Processes::ParentProcessId(std::uint32_t processId) {
     UniqueHandleK snapshot(raw);
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry))
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry))
         if (entry.th32ProcessID == processId) return entry.th32ParentProcessID;
     return 0;
 }

@@ -5,7 +5,7 @@
 namespace oxm::win32 {
 
 class Win32Processes : public IProcesses {
-public:
+  public:
     std::uint32_t ProcessIdOf(WinHandle w) override;
     // One snapshot of all processes per question: asked only while a started program is
     // watched, and only about eligible windows of processes not known yet.

@@ -7,7 +7,7 @@ namespace oxm::win32 {
 namespace {
 
 class Win32RegKey : public IRegKey {
-public:
+  public:
     explicit Win32RegKey(UniqueHkey key) : key_(std::move(key)) {}
 
     std::optional<RegValue> Query(const Text& name) override {
@@ -44,7 +44,8 @@ public:
         wchar_t name[256];
         for (DWORD i = 0;; ++i) {
             DWORD length = 256;
-            const LSTATUS rc = RegEnumKeyExW(key_.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
+            const LSTATUS rc =
+                RegEnumKeyExW(key_.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
             if (rc == ERROR_NO_MORE_ITEMS || (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA)) break;
             if (rc == ERROR_SUCCESS) names.push_back(FromW(name));
         }
@@ -55,7 +56,7 @@ public:
         return !name.empty() && RegDeleteTreeW(key_.get(), W(name)) == ERROR_SUCCESS;
     }
 
-private:
+  private:
     UniqueHkey key_;
 };
 
@@ -72,7 +73,8 @@ Text SubKeyPath(const Text& path) {
 
 bool Win32Registry::KeyExists(const Text& path) {
     HKEY raw = nullptr;
-    const LSTATUS rc = RegOpenKeyExW(HKEY_CURRENT_USER, W(SubKeyPath(path)), 0, KEY_QUERY_VALUE, &raw);
+    const LSTATUS rc =
+        RegOpenKeyExW(HKEY_CURRENT_USER, W(SubKeyPath(path)), 0, KEY_QUERY_VALUE, &raw);
     if (rc == ERROR_SUCCESS) RegCloseKey(raw);
     // Refused, or anything else but "not found": there is something there.
     return rc != ERROR_FILE_NOT_FOUND && rc != ERROR_PATH_NOT_FOUND;
@@ -81,10 +83,10 @@ bool Win32Registry::KeyExists(const Text& path) {
 std::unique_ptr<IRegKey> Win32Registry::OpenCurrentUser(const Text& path, bool create) {
     const Text subkey = SubKeyPath(path);
     HKEY raw = nullptr;
-    LSTATUS rc = create ? RegCreateKeyExW(HKEY_CURRENT_USER, W(subkey), 0, nullptr,
-                                          REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &raw,
-                                          nullptr)
-                        : RegOpenKeyExW(HKEY_CURRENT_USER, W(subkey), 0, KEY_ALL_ACCESS, &raw);
+    LSTATUS rc =
+        create ? RegCreateKeyExW(HKEY_CURRENT_USER, W(subkey), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                 KEY_ALL_ACCESS, nullptr, &raw, nullptr)
+               : RegOpenKeyExW(HKEY_CURRENT_USER, W(subkey), 0, KEY_ALL_ACCESS, &raw);
     if (rc != ERROR_SUCCESS) return nullptr;
     return std::make_unique<Win32RegKey>(UniqueHkey(raw));
 }

@@ -6,7 +6,7 @@
 namespace oxm::win32 {
 
 class Win32Registry : public IRegistry {
-public:
+  public:
     std::unique_ptr<IRegKey> OpenCurrentUser(const Text& path, bool create) override;
     bool KeyExists(const Text& path) override;
 };

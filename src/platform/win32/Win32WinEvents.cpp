@@ -29,7 +29,8 @@ void Win32WinEvents::Uninstall() {
 
 void Win32WinEvents::SetTimer(std::uint32_t delayMs) {
     // USER_TIMER_MINIMUM is 10 ms; a timer of the thread, replaced when it is set again.
-    timer_ = ::SetTimer(nullptr, timer_, delayMs < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : delayMs, TimerProc);
+    timer_ = ::SetTimer(nullptr, timer_,
+                        delayMs < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : delayMs, TimerProc);
 }
 
 void Win32WinEvents::KillTimer() {
@@ -52,7 +53,8 @@ void CALLBACK Win32WinEvents::TimerProc(HWND, UINT, UINT_PTR id, DWORD) noexcept
 void CALLBACK Win32WinEvents::Procedure(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG idObject,
                                         LONG idChild, DWORD, DWORD) noexcept {
     Win32WinEvents* self = g_watcher;
-    if (!self || !self->sink_ || !hwnd || idObject != OBJID_WINDOW || idChild != CHILDID_SELF) return;
+    if (!self || !self->sink_ || !hwnd || idObject != OBJID_WINDOW || idChild != CHILDID_SELF)
+        return;
     const WinHandle w = FromHwnd(hwnd);
     switch (event) {
         case EVENT_OBJECT_DESTROY:
@@ -65,7 +67,8 @@ void CALLBACK Win32WinEvents::Procedure(HWINEVENTHOOK, DWORD event, HWND hwnd, L
         case EVENT_OBJECT_SHOW:
             if (GetAncestor(hwnd, GA_ROOT) == hwnd) self->sink_->WindowShown(w);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -11,7 +11,7 @@
 namespace oxm::win32 {
 
 class Win32WinEvents : public IWinEvents {
-public:
+  public:
     Win32WinEvents() = default;
     ~Win32WinEvents() override;
     Win32WinEvents(const Win32WinEvents&) = delete;
@@ -25,7 +25,7 @@ public:
     bool Installed() const { return static_cast<bool>(hook_); }
     bool TimerSet() const { return timer_ != 0; }
 
-private:
+  private:
     // No exception crosses them: the sink's handlers report their own errors, and the
     // terminate handler reports what would still escape.
     static void CALLBACK Procedure(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG idObject,

@@ -79,7 +79,9 @@ bool Win32WindowSystem::IsWindowVisible(WinHandle w) {
 }
 
 // GWLP_HWNDPARENT gives the same owner for a top-level window, at more cost under Wine.
-WinHandle Win32WindowSystem::GetOwner(WinHandle w) { return FromHwnd(GetWindow(ToHwnd(w), GW_OWNER)); }
+WinHandle Win32WindowSystem::GetOwner(WinHandle w) {
+    return FromHwnd(GetWindow(ToHwnd(w), GW_OWNER));
+}
 
 // GetAncestor(GA_ROOTOWNER) climbs through GetParent, which names the owner of a WS_POPUP
 // window only: an owned window of another style (many tool palettes) would be its own root
@@ -144,7 +146,8 @@ bool Win32WindowSystem::IsHung(WinHandle w) {
 bool Win32WindowSystem::IsCloaked(WinHandle w) {
     DWORD cloaked = 0;
     // Wine answers E_NOTIMPL: not cloaked, as on an older desktop.
-    if (FAILED(DwmWindowAttribute(ToHwnd(w), DWMWA_CLOAKED, &cloaked, sizeof(cloaked)))) return false;
+    if (FAILED(DwmWindowAttribute(ToHwnd(w), DWMWA_CLOAKED, &cloaked, sizeof(cloaked))))
+        return false;
     return cloaked != 0;
 }
 

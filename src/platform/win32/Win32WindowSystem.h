@@ -15,7 +15,7 @@ class Win32WindowSystem : public IWindowInspector,
                           public IForeground,
                           public IWorkArea,
                           public IFileIcons {
-public:
+  public:
     // IWindowInspector
     bool IsWindow(WinHandle w) override;
     bool IsWindowVisible(WinHandle w) override;
@@ -50,7 +50,7 @@ public:
     IconHandle LoadSmallIcon(const Text& path) override;
     void DestroyIcon(IconHandle icon) override;
 
-private:
+  private:
     std::optional<std::optional<std::uint32_t>> ownIntegrity_;
 };
 

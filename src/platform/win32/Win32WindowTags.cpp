@@ -47,9 +47,11 @@ bool Win32WindowTags::IsRunning(const InstanceId& id) {
 bool Win32WindowTags::SetTag(WinHandle w, const InstanceId& id) {
     const HWND hwnd = ToHwnd(w);
     // The start time first: the process id alone must never make a mark.
-    if (!SetPropW(hwnd, kStartedProp, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(id.startTime))))
+    if (!SetPropW(hwnd, kStartedProp,
+                  reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(id.startTime))))
         return false;
-    if (!SetPropW(hwnd, kProcessProp, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(id.processId)))) {
+    if (!SetPropW(hwnd, kProcessProp,
+                  reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(id.processId)))) {
         RemovePropW(hwnd, kStartedProp);
         return false;
     }
@@ -60,8 +62,9 @@ std::optional<InstanceId> Win32WindowTags::GetTag(WinHandle w) {
     const HWND hwnd = ToHwnd(w);
     const auto pid = reinterpret_cast<UINT_PTR>(GetPropW(hwnd, kProcessProp));
     if (pid == 0) return std::nullopt;
-    return InstanceId{static_cast<std::uint32_t>(pid),
-                      static_cast<std::uint64_t>(reinterpret_cast<UINT_PTR>(GetPropW(hwnd, kStartedProp)))};
+    return InstanceId{
+        static_cast<std::uint32_t>(pid),
+        static_cast<std::uint64_t>(reinterpret_cast<UINT_PTR>(GetPropW(hwnd, kStartedProp)))};
 }
 
 void Win32WindowTags::RemoveTag(WinHandle w) {

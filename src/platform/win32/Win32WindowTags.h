@@ -5,14 +5,14 @@
 namespace oxm::win32 {
 
 class Win32WindowTags : public IWindowTags {
-public:
+  public:
     InstanceId Self() override;
     bool IsRunning(const InstanceId& id) override;
     bool SetTag(WinHandle w, const InstanceId& id) override;
     std::optional<InstanceId> GetTag(WinHandle w) override;
     void RemoveTag(WinHandle w) override;
 
-private:
+  private:
     std::optional<InstanceId> self_;
 };
 

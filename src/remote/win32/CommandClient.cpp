@@ -18,7 +18,7 @@ using oxm::win32::FromW;
 using oxm::win32::UniqueHandleK;
 using oxm::win32::W;
 
-constexpr DWORD kStartWaitMs = 10000;   // a started instance has this long to answer
+constexpr DWORD kStartWaitMs = 10000;      // a started instance has this long to answer
 constexpr UINT kCommandTimeoutMs = 30000;  // hiding many windows, each bounded, takes a while
 constexpr UINT kPingTimeoutMs = 1000;
 constexpr DWORD kPollMs = 50;
@@ -26,13 +26,14 @@ constexpr DWORD kPollMs = 50;
 // Where the text goes: standard output and error when they lead somewhere (a file, a pipe, a
 // console given to us), else the console of whoever started us, else nowhere.
 class Output {
-public:
+  public:
     Output() {
         out_ = Usable(STD_OUTPUT_HANDLE);
         err_ = Usable(STD_ERROR_HANDLE);
         if ((!out_.handle || !err_.handle) && AttachConsole(ATTACH_PARENT_PROCESS)) {
-            console_.reset(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       nullptr, OPEN_EXISTING, 0, nullptr));
+            console_.reset(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                       0, nullptr));
             if (console_.get() == INVALID_HANDLE_VALUE) console_.release();
             const Channel c{console_.get(), true};
             if (!out_.handle) out_ = c;
@@ -44,7 +45,7 @@ public:
     void Err(const Text& t) const { Write(err_, t.data(), t.size()); }
     void Err(const char16_t* t) const { Write(err_, t, std::char_traits<char16_t>::length(t)); }
 
-private:
+  private:
     struct Channel {
         HANDLE handle = nullptr;
         bool console = false;
@@ -64,10 +65,12 @@ private:
             return;
         }
         // Files and pipes get UTF-8, which PowerShell and most tools read without being told.
-        const int n = WideCharToMultiByte(CP_UTF8, 0, t, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
+        const int n = WideCharToMultiByte(CP_UTF8, 0, t, static_cast<int>(size), nullptr, 0,
+                                          nullptr, nullptr);
         if (n <= 0) return;
         std::vector<char> bytes(static_cast<std::size_t>(n));
-        WideCharToMultiByte(CP_UTF8, 0, t, static_cast<int>(size), bytes.data(), n, nullptr, nullptr);
+        WideCharToMultiByte(CP_UTF8, 0, t, static_cast<int>(size), bytes.data(), n, nullptr,
+                            nullptr);
         WriteFile(c.handle, bytes.data(), static_cast<DWORD>(n), &written, nullptr);
     }
     Channel out_, err_;
@@ -76,7 +79,7 @@ private:
 
 // The hidden window the instance answers to: /list's text, and that /run's window is hidden.
 class ReplyWindow : public ui::win32::BaseWindow {
-public:
+  public:
     explicit ReplyWindow(HWND instance) : instance_(instance) {
         Register(W(Text(kReplyWindowClass)));
         Create(W(Text(kReplyWindowClass)), L"", 0, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr);
@@ -88,11 +91,12 @@ public:
     std::optional<Text> text;
     bool runDone = false;
 
-protected:
+  protected:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override {
         if (msg == WM_COPYDATA) {
             const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lp);
-            if (reinterpret_cast<HWND>(wp) != instance_ || !data || data->dwData != kReplyRecordTag) return 0;
+            if (reinterpret_cast<HWND>(wp) != instance_ || !data || data->dwData != kReplyRecordTag)
+                return 0;
             text = DecodeReply(static_cast<const std::uint8_t*>(data->lpData), data->cbData);
             return text ? 1 : 0;
         }
@@ -104,7 +108,7 @@ protected:
         return BaseWindow::HandleMessage(msg, wp, lp);
     }
 
-private:
+  private:
     HWND instance_;
 };
 
@@ -116,13 +120,14 @@ void Pump() {
 // The instance's exit code for the command, or nothing when no instance took it.
 std::optional<int> Send(HWND instance, const Command& command, UINT timeoutMs) {
     const std::vector<std::uint8_t> record = EncodeCommand(command);
-    COPYDATASTRUCT data{kCommandRecordTag, static_cast<DWORD>(record.size()), const_cast<std::uint8_t*>(record.data())};
+    COPYDATASTRUCT data{kCommandRecordTag, static_cast<DWORD>(record.size()),
+                        const_cast<std::uint8_t*>(record.data())};
     // Messages waiting for us are taken first, so the instance never finds this thread hung
     // when it answers.
     Pump();
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(instance, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, timeoutMs,
-                             &result))
+    if (!SendMessageTimeoutW(instance, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                             SMTO_ABORTIFHUNG, timeoutMs, &result))
         return std::nullopt;
     return ExitCodeOfAnswer(result);
 }
@@ -150,8 +155,8 @@ void StartInstance(const Text& programPath) {
     PROCESS_INFORMATION pi{};
     // Its own folder as its current one, so it holds none of the user's folders open; no
     // handles inherited, so a pipe we write to ends when we do.
-    if (!CreateProcessW(W(programPath), reinterpret_cast<wchar_t*>(commandLine.data()), nullptr, nullptr, FALSE, 0,
-                        nullptr, folder.empty() ? nullptr : W(folder), &si, &pi))
+    if (!CreateProcessW(W(programPath), reinterpret_cast<wchar_t*>(commandLine.data()), nullptr,
+                        nullptr, FALSE, 0, nullptr, folder.empty() ? nullptr : W(folder), &si, &pi))
         return;
     WaitForInputIdle(pi.hProcess, kStartWaitMs);
     CloseHandle(pi.hThread);
@@ -179,8 +184,9 @@ HWND ReachInstance(const Text& programPath, const Text& mutexName, bool mayStart
 // The system's text for the error, with its line end.
 Text SystemMessage(DWORD error) {
     wchar_t* buffer = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     Text text = n ? FromW(buffer, n) : Text(u"unknown error.\r\n");
     LocalFree(buffer);
     return text;
@@ -193,8 +199,8 @@ int RunProgram(const Output& out, const ParsedCommandLine& parsed, HWND instance
     PROCESS_INFORMATION pi{};
     Text commandLine = parsed.runCommandLine;
     // Started suspended, so its first window cannot come before the instance watches for it.
-    if (!CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(commandLine.data()), nullptr, nullptr, FALSE,
-                        CREATE_SUSPENDED, nullptr, nullptr, &si, &pi)) {
+    if (!CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(commandLine.data()), nullptr, nullptr,
+                        FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si, &pi)) {
         out.Err(FillIn(u"Cannot start %s: ", parsed.runProgram) + SystemMessage(GetLastError()));
         return kExitNothing;
     }
@@ -206,14 +212,16 @@ int RunProgram(const Output& out, const ParsedCommandLine& parsed, HWND instance
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     if (!taken) {
-        out.Err(FillIn(u"%s was started, but Oxmere did not answer to hide it.\r\n", parsed.runProgram));
+        out.Err(FillIn(u"%s was started, but Oxmere did not answer to hide it.\r\n",
+                       parsed.runProgram));
         return kExitNoInstance;
     }
     const ULONGLONG until = GetTickCount64() + kRunWaitMs;
     while (!reply.runDone) {
         const ULONGLONG now = GetTickCount64();
         if (now >= until) break;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(until - now, 500)),
+        MsgWaitForMultipleObjects(0, nullptr, FALSE,
+                                  static_cast<DWORD>(std::min<ULONGLONG>(until - now, 500)),
                                   QS_ALLINPUT);
         Pump();
         if (!IsWindow(instance)) {
@@ -226,12 +234,14 @@ int RunProgram(const Output& out, const ParsedCommandLine& parsed, HWND instance
     return kExitNothing;
 }
 
-int Carry(const Output& out, const ParsedCommandLine& parsed, const Text& programPath, const Text& mutexName) {
+int Carry(const Output& out, const ParsedCommandLine& parsed, const Text& programPath,
+          const Text& mutexName) {
     const Verb verb = parsed.command.verb;
     // Starting Oxmere only to end it would do nothing but rewrite its start-up entry.
     HWND instance = ReachInstance(programPath, mutexName, verb != Verb::Exit);
     if (!instance) {
-        out.Err(verb == Verb::Exit ? u"Oxmere is not running.\r\n" : u"Oxmere could not be reached.\r\n");
+        out.Err(verb == Verb::Exit ? u"Oxmere is not running.\r\n"
+                                   : u"Oxmere could not be reached.\r\n");
         return kExitNoInstance;
     }
     if (verb == Verb::Run) return RunProgram(out, parsed, instance);
@@ -260,7 +270,8 @@ int RunCommand(const ParsedCommandLine& parsed, const Text& programPath, const T
         Text text = UsageText();
         if (bad) text.insert(0, parsed.error + u"\r\n");
         if (!out.Any())
-            MessageBoxW(nullptr, W(text), L"Oxmere", MB_OK | (bad ? MB_ICONWARNING : MB_ICONINFORMATION));
+            MessageBoxW(nullptr, W(text), L"Oxmere",
+                        MB_OK | (bad ? MB_ICONWARNING : MB_ICONINFORMATION));
         else if (bad)
             out.Err(text);
         else

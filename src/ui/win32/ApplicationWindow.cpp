@@ -14,12 +14,29 @@ namespace {
 // program and point anywhere.
 bool CarriesPointer(UINT msg) {
     switch (msg) {
-        case WM_CREATE: case WM_NCCREATE: case WM_SETTEXT: case WM_GETTEXT:
-        case WM_GETMINMAXINFO: case WM_DRAWITEM: case WM_MEASUREITEM: case WM_DELETEITEM:
-        case WM_COMPAREITEM: case WM_WINDOWPOSCHANGING: case WM_WINDOWPOSCHANGED:
-        case WM_COPYDATA: case WM_NOTIFY: case WM_HELP: case WM_STYLECHANGING:
-        case WM_STYLECHANGED: case WM_NCCALCSIZE: case WM_GETDLGCODE: case WM_SIZING:
-        case WM_MOVING: case WM_NEXTMENU: case WM_MDICREATE: case WM_DPICHANGED:
+        case WM_CREATE:
+        case WM_NCCREATE:
+        case WM_SETTEXT:
+        case WM_GETTEXT:
+        case WM_GETMINMAXINFO:
+        case WM_DRAWITEM:
+        case WM_MEASUREITEM:
+        case WM_DELETEITEM:
+        case WM_COMPAREITEM:
+        case WM_WINDOWPOSCHANGING:
+        case WM_WINDOWPOSCHANGED:
+        case WM_COPYDATA:
+        case WM_NOTIFY:
+        case WM_HELP:
+        case WM_STYLECHANGING:
+        case WM_STYLECHANGED:
+        case WM_NCCALCSIZE:
+        case WM_GETDLGCODE:
+        case WM_SIZING:
+        case WM_MOVING:
+        case WM_NEXTMENU:
+        case WM_MDICREATE:
+        case WM_DPICHANGED:
         case WM_GETTITLEBARINFOEX:
             return true;
         default:
@@ -37,8 +54,8 @@ bool IsOwnClass(HWND w) {
 LRESULT CALLBACK FilterPostedMessages(int code, WPARAM wp, LPARAM lp) noexcept {
     if (code == HC_ACTION) {
         auto* msg = reinterpret_cast<MSG*>(lp);
-        const bool controlMessage = msg->message >= WM_USER && msg->message < WM_APP && msg->hwnd &&
-                                    !IsOwnClass(msg->hwnd);
+        const bool controlMessage =
+            msg->message >= WM_USER && msg->message < WM_APP && msg->hwnd && !IsOwnClass(msg->hwnd);
         if (CarriesPointer(msg->message) || controlMessage) msg->message = WM_NULL;
     }
     return CallNextHookEx(nullptr, code, wp, lp);
@@ -46,7 +63,8 @@ LRESULT CALLBACK FilterPostedMessages(int code, WPARAM wp, LPARAM lp) noexcept {
 }  // namespace
 
 Win32Application::Win32Application(HINSTANCE instance) : instance_(instance) {
-    postedFilter_.reset(SetWindowsHookExW(WH_GETMESSAGE, FilterPostedMessages, nullptr, GetCurrentThreadId()));
+    postedFilter_.reset(
+        SetWindowsHookExW(WH_GETMESSAGE, FilterPostedMessages, nullptr, GetCurrentThreadId()));
     Register(L"TApplication", ProgramIcon(32));
     taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
     // A real top-level window, hidden, never shown: a message-only window would never hear
@@ -80,8 +98,8 @@ void Win32Application::PostQuit() {
 
 namespace {
 bool IsKeyboardMessage(UINT msg) {
-    return (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || msg == WM_IME_CHAR || msg == WM_IME_KEYDOWN ||
-           msg == WM_IME_KEYUP;
+    return (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || msg == WM_IME_CHAR ||
+           msg == WM_IME_KEYDOWN || msg == WM_IME_KEYUP;
 }
 
 // The dialog manager's search for a mnemonic walks the controls from the message's window on
@@ -90,7 +108,8 @@ bool IsKeyboardMessage(UINT msg) {
 // for windows it can walk to.
 bool ShownIn(HWND root, HWND w) {
     for (HWND p = GetParent(w); p && p != root; p = GetParent(p))
-        if ((GetWindowLongPtrW(p, GWL_STYLE) & (WS_VISIBLE | WS_DISABLED)) != WS_VISIBLE) return false;
+        if ((GetWindowLongPtrW(p, GWL_STYLE) & (WS_VISIBLE | WS_DISABLED)) != WS_VISIBLE)
+            return false;
     return true;
 }
 }  // namespace

@@ -17,7 +17,7 @@
 namespace oxm::ui::win32 {
 
 class Win32Application : public BaseWindow, public ApplicationPeer {
-public:
+  public:
     static constexpr UINT kTrayCallback = WM_APP + 1;
     static constexpr UINT kTrayIconId = 1;
 
@@ -42,10 +42,10 @@ public:
     HICON ProgramIcon(int size) const;
     UINT Dpi() const;
 
-protected:
+  protected:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
-private:
+  private:
     HINSTANCE instance_;
     UINT taskbarCreated_ = 0;
     oxm::win32::UniqueHhook postedFilter_;

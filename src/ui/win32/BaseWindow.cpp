@@ -29,7 +29,8 @@ void BaseWindow::Register(const wchar_t* className, HICON icon, UINT style, HBRU
     wc.hbrBackground = background;
     wc.lpszClassName = className;
     // Without its class no window of it can be made: the same error as a refused window.
-    if (!RegisterClassExW(&wc)) throw AppError(FormatMessageText(MsgCreateWindowFailed, FromW(className)));
+    if (!RegisterClassExW(&wc))
+        throw AppError(FormatMessageText(MsgCreateWindowFailed, FromW(className)));
 }
 
 HWND BaseWindow::Create(const wchar_t* className, const wchar_t* title, DWORD style, DWORD exStyle,

@@ -42,15 +42,17 @@ bool EnsureCommonControls() {
     auto init = reinterpret_cast<decltype(&::InitCommonControlsEx)>(
         reinterpret_cast<void*>(GetProcAddress(module, "InitCommonControlsEx")));
     if (init) {
-        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_BAR_CLASSES |
-                                                  ICC_HOTKEY_CLASS | ICC_STANDARD_CLASSES};
+        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_TAB_CLASSES |
+                                                  ICC_BAR_CLASSES | ICC_HOTKEY_CLASS |
+                                                  ICC_STANDARD_CLASSES};
         init(&icc);
     }
     Bind(module, "ImageList_Destroy", lib.destroy);
     Bind(module, "ImageList_Remove", lib.remove);
     Bind(module, "ImageList_ReplaceIcon", lib.replaceIcon);
     Bind(module, "ImageList_GetIcon", lib.getIcon);
-    if (lib.destroy && lib.remove && lib.replaceIcon && lib.getIcon) Bind(module, "ImageList_Create", lib.create);
+    if (lib.destroy && lib.remove && lib.replaceIcon && lib.getIcon)
+        Bind(module, "ImageList_Create", lib.create);
     return lib.create != nullptr;
 }
 

@@ -32,7 +32,8 @@ LONG g_endingThread = 0;
     const LONG first = InterlockedCompareExchange(&g_endingThread, self, 0);
     if (first == 0) {
         try {
-            Report report{TApplication::FatalErrorText(std::current_exception()), Application().Title};
+            Report report{TApplication::FatalErrorText(std::current_exception()),
+                          Application().Title};
             if (report.caption.empty()) report.caption = u"Oxmere";
             // The box runs on a thread of its own: its loop must not hand this thread's
             // messages to the program's windows, whose state is what failed.

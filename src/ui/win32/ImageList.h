@@ -12,7 +12,7 @@ namespace oxm::ui::win32 {
 // 16 x 16 at 96 DPI, scaled; icons are copied in, so a window that goes away later does not
 // take its menu image with it.
 class Win32ImageList : public ImageListPeer {
-public:
+  public:
     explicit Win32ImageList(int size);
     ~Win32ImageList() override;
     void Clear() override;
@@ -20,7 +20,7 @@ public:
     HIMAGELIST Handle() const { return list_.get(); }
     int Size() const { return size_; }
 
-private:
+  private:
     UniqueHimagelist list_;
     int size_;
 };

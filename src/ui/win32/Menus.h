@@ -13,7 +13,7 @@ class Win32Application;
 
 // Tracks pop-up menus for their owner window and draws their item images.
 class Win32Menu : public MenuPeer {
-public:
+  public:
     explicit Win32Menu(Win32Application& app) : app_(app) {}
     int Track(TPopupMenu& menu, int x, int y) override;
     // WM_MEASUREITEM / WM_DRAWITEM for menu images; true when handled.
@@ -22,7 +22,7 @@ public:
     // The menu handle while one is open (for tests and tools).
     HMENU Current() const { return current_; }
 
-private:
+  private:
     Win32Application& app_;
     TPopupMenu* menu_ = nullptr;
     HMENU current_ = nullptr;

@@ -9,7 +9,7 @@ namespace oxm::ui::win32 {
 class Win32Application;
 
 class Win32TrayIcon : public TrayIconPeer {
-public:
+  public:
     Win32TrayIcon(Win32Application& app, TTrayIcon& icon);
     ~Win32TrayIcon() override;
     void SetShown(bool shown) override;
@@ -18,7 +18,7 @@ public:
     void OnCallback(LPARAM lp);
     void OnTaskbarCreated();
 
-private:
+  private:
     bool Add();
     Win32Application& app_;
     TTrayIcon& icon_;

@@ -7,7 +7,7 @@ namespace oxm::contract {
 namespace {
 
 class FakeContractEnv : public ContractEnv {
-public:
+  public:
     FakeContractEnv() {
         platform_.inspector = &desktop_;
         platform_.placer = &desktop_;
@@ -55,7 +55,7 @@ public:
     Text ProgramFileName() override { return u"fake.exe"; }
     void Pump() override { events_.Advance(10); }
 
-private:
+  private:
     static fake::FakeWindow ToFake(const WindowSpec& s) {
         fake::FakeWindow f;
         f.title = s.title;

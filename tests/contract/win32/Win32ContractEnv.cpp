@@ -32,9 +32,12 @@ constexpr wchar_t kPlainClass[] = L"OxmContractWindow";
 
 int NoActivate(std::uint32_t show) {
     switch (show) {
-        case SW_SHOWMINIMIZED_: return SW_SHOWMINNOACTIVE;
-        case SW_SHOWMAXIMIZED_: return SW_SHOWMAXIMIZED;
-        default: return SW_SHOWNOACTIVATE;
+        case SW_SHOWMINIMIZED_:
+            return SW_SHOWMINNOACTIVE;
+        case SW_SHOWMAXIMIZED_:
+            return SW_SHOWMAXIMIZED;
+        default:
+            return SW_SHOWNOACTIVATE;
     }
 }
 
@@ -45,8 +48,10 @@ HWND MakeWindow(const std::wstring& cls, const WindowSpec& s) {
                              r.right - r.left, r.bottom - r.top, win32::ToHwnd(s.owner), nullptr,
                              GetModuleHandleW(nullptr), nullptr);
     if (!h) throw std::runtime_error("CreateWindowExW failed");
-    if (s.smallIcon) SendMessageW(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(ToHicon(s.smallIcon)));
-    if (s.bigIcon) SendMessageW(h, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ToHicon(s.bigIcon)));
+    if (s.smallIcon)
+        SendMessageW(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(ToHicon(s.smallIcon)));
+    if (s.bigIcon)
+        SendMessageW(h, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ToHicon(s.bigIcon)));
     ShowWindow(h, NoActivate(s.show));
     if (!s.visible) ShowWindow(h, SW_HIDE);
     return h;
@@ -61,7 +66,7 @@ struct BlockedThread {
 };
 
 class Win32ContractEnv : public ContractEnv {
-public:
+  public:
     Win32ContractEnv() {
         platform_.inspector = &windows_;
         platform_.placer = &windows_;
@@ -125,8 +130,8 @@ public:
     WinHandle CreateChild(WinHandle parent, const Text& className) override {
         std::wstring cls(W(className));
         EnsureClass(cls, 0, 0);
-        HWND h = CreateWindowExW(0, cls.c_str(), L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, ToHwnd(parent),
-                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+        HWND h = CreateWindowExW(0, cls.c_str(), L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10,
+                                 ToHwnd(parent), nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!h) throw std::runtime_error("CreateWindowExW of a child failed");
         Pump();
         return FromHwnd(h);
@@ -191,11 +196,11 @@ public:
         }
     }
 
-private:
+  private:
     // Windows with class icons get a class of their own; a named class is registered once.
     std::wstring ClassFor(const WindowSpec& s) {
-        std::wstring name = s.className.empty() ? std::wstring(kPlainClass)
-                                                : std::wstring(W(s.className));
+        std::wstring name =
+            s.className.empty() ? std::wstring(kPlainClass) : std::wstring(W(s.className));
         if (s.className.empty() && (s.classIcon || s.classSmallIcon))
             name = L"OxmContractIcons" + std::to_wstring(++iconClasses_);
         EnsureClass(name, s.classIcon, s.classSmallIcon);

@@ -17,7 +17,7 @@ extern "C" __declspec(dllimport) void __stdcall Sleep(unsigned long milliseconds
 namespace testing::internal {
 
 class Notification {
-public:
+  public:
     Notification() = default;
     Notification(const Notification&) = delete;
     Notification& operator=(const Notification&) = delete;
@@ -27,7 +27,7 @@ public:
         while (!notified_.load()) Sleep(1);
     }
 
-private:
+  private:
     std::atomic<bool> notified_{false};
 };
 
