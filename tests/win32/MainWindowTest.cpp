@@ -648,6 +648,19 @@ TEST_F(MainWindowTest, RulesListFitsItsColumnsAndTakesEnterAndDelete) {
                     << (how == LVSCW_AUTOSIZE ? ", entries" : ", header");
                 SendMessageW(list, LVM_SETCOLUMNWIDTH, i, width);
             }
+            // The header draws its caption inside a margin of three edges on each side; in
+            // less room it ends the caption with an ellipsis.
+            HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+            const std::wstring caption = oxm::win32::W(page.lvRules.Columns[i].caption);
+            HDC dc = GetDC(header);
+            HGDIOBJ old =
+                SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(header, WM_GETFONT, 0, 0)));
+            SIZE extent{};
+            GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+            SelectObject(dc, old);
+            ReleaseDC(header, dc);
+            EXPECT_GE(width, extent.cx + 6 * GetSystemMetrics(SM_CXEDGE))
+                << when << ", column " << i << ": caption cut";
         }
     };
     fits("empty");

@@ -67,8 +67,24 @@ class MainWindow::ControlPeer : public ui::ControlPeer {
             const LRESULT entries = SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0);
             SendMessageW(list, LVM_SETCOLUMNWIDTH, i, LVSCW_AUTOSIZE_USEHEADER);
             const LRESULT caption = SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0);
-            SendMessageW(list, LVM_SETCOLUMNWIDTH, i, std::max(entries, caption));
+            SendMessageW(list, LVM_SETCOLUMNWIDTH, i,
+                         std::max({entries, caption, HeaderTextWidth(list, header, i)}));
         }
+    }
+    // What the header needs to draw a column's caption whole: the text and the margin the
+    // header control keeps on each side (three edges). Wine's LVSCW_AUTOSIZE_USEHEADER leaves
+    // that margin out and the caption ends in an ellipsis.
+    static LRESULT HeaderTextWidth(HWND list, HWND header, int column) {
+        wchar_t text[128] = {};
+        HDITEMW item{};
+        item.mask = HDI_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 128;
+        if (!SendMessageW(header, HDM_GETITEMW, column, reinterpret_cast<LPARAM>(&item))) return 0;
+        const LRESULT textWidth =
+            SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text));
+        const UINT dpi = GetDpiForWindow(list);
+        return textWidth + 2 * 3 * GetSystemMetricsForDpi(SM_CXEDGE, dpi ? dpi : 96) + 2;
     }
     std::uint16_t ReadHotKeyRaw() override {
         return static_cast<std::uint16_t>(SendMessageW(hwnd_, HKM_GETHOTKEY, 0, 0));
