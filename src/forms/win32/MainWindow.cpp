@@ -182,6 +182,16 @@ bool InputQueuedBefore(LONG time) {
             return true;
     return false;
 }
+
+// Whether a pop-up menu of this thread is on screen: from the choice of an item until its
+// command has run, the menu is still being tracked but no longer shown.
+bool MenuOnScreen() {
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w;
+         w = FindWindowExW(nullptr, w, L"#32768", nullptr))
+        if (IsWindowVisible(w) && GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId())
+            return true;
+    return false;
+}
 }  // namespace
 
 // A held key acts once. MOD_NOREPEAT says so where the system honours it; where it does not
@@ -193,10 +203,10 @@ void MainWindow::OnHotKey(LPARAM lp) {
     if (form_.pmnuTray.Tracking()) {
         // The menu's loop takes posted messages before input, so this press may have come
         // after a key or click still queued that closes the menu. It waits until that input
-        // has been taken (timers come after input) and acts if the menu is gone by then. With
-        // no key or click queued from before it, it was pressed on the open menu, which stays
-        // the only one.
-        if (!InputQueuedBefore(GetMessageTime())) return;
+        // has been taken (timers come after input) and acts if the menu is gone by then. Pressed
+        // on the menu while it is on screen, with no key or click queued from before it, it is
+        // the open menu's, which stays the only one.
+        if (MenuOnScreen() && !InputQueuedBefore(GetMessageTime())) return;
         pendingPress_ = lp;
         SetTimer(hwnd_, kPendingPressTimer, USER_TIMER_MINIMUM, nullptr);
         return;
