@@ -61,17 +61,17 @@ TEST_F(EngineContract, OwnedWindowsGoWithTheirOwnerAndComeBackInOrderActiveOneOn
     auto& in = *env->platform().inspector;
     for (const char* activeName : {"palette", "dialog", "owner"}) {
         SCOPED_TRACE(activeName);
-        WindowSpec spec;
-        spec.title = u"Group owner";
-        const WinHandle owner = env->CreateTopLevel(spec);
-        spec.owner = owner;
-        spec.title = u"Group dialog";
-        const WinHandle dialog = env->CreateTopLevel(spec);
-        spec.title = u"Group palette";
-        const WinHandle palette = env->CreateTopLevel(spec);
-        spec.owner = dialog;
-        spec.title = u"Group dialog's dialog";
-        const WinHandle sub = env->CreateTopLevel(spec);
+        WindowSpec asked;
+        asked.title = u"Group owner";
+        const WinHandle owner = env->CreateTopLevel(asked);
+        asked.owner = owner;
+        asked.title = u"Group dialog";
+        const WinHandle dialog = env->CreateTopLevel(asked);
+        asked.title = u"Group palette";
+        const WinHandle palette = env->CreateTopLevel(asked);
+        asked.owner = dialog;
+        asked.title = u"Group dialog's dialog";
+        const WinHandle sub = env->CreateTopLevel(asked);
         const std::vector<WinHandle> group = {owner, dialog, palette, sub};
         const WinHandle active = std::string(activeName) == "palette"  ? palette
                                  : std::string(activeName) == "dialog" ? dialog

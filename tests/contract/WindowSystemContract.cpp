@@ -151,16 +151,16 @@ TEST_F(WindowSystemContract, EnumeratesEveryTopLevelWindowInZOrderUntilTold) {
 // them was active last.
 TEST_F(WindowSystemContract, OwnedWindowsTheirRootOwnerAndTheOneActiveLast) {
     WinHandle app = Create(Titled(u"Owner app"));
-    WindowSpec spec = Titled(u"Dialog");
-    spec.owner = app;
-    WinHandle dialog = Create(spec);
-    spec = Titled(u"Dialog of the dialog");
-    spec.owner = dialog;
-    WinHandle sub = Create(spec);
-    spec = Titled(u"Hidden dialog");
-    spec.owner = app;
-    spec.visible = false;
-    WinHandle hidden = Create(spec);
+    WindowSpec asked = Titled(u"Dialog");
+    asked.owner = app;
+    WinHandle dialog = Create(asked);
+    asked = Titled(u"Dialog of the dialog");
+    asked.owner = dialog;
+    WinHandle sub = Create(asked);
+    asked = Titled(u"Hidden dialog");
+    asked.owner = app;
+    asked.visible = false;
+    WinHandle hidden = Create(asked);
     WinHandle stranger = Create(Titled(u"Stranger"));
 
     const std::pair<WinHandle, WinHandle> roots[] = {
