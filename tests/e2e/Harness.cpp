@@ -171,21 +171,8 @@ bool Responds(HWND w, DWORD timeoutMs) {
 }
 
 TestWindow::TestWindow(const std::wstring& title, int x, int y, int w, int h) {
-    static const wchar_t kClass[] = L"OxmereE2ETarget";
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    if (!GetClassInfoExW(GetModuleHandleW(nullptr), kClass, &wc)) {
-        wc = WNDCLASSEXW{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        wc.lpszClassName = kClass;
-        RegisterClassExW(&wc);
-    }
-    hwnd_ = CreateWindowExW(0, kClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, w, h,
-                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    hwnd_ =
+        oxm::test::MakeScratchWindow(title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, w, h);
     Pump();
 }
 
