@@ -19,7 +19,8 @@ endif()
 
 # Link-time optimisation of Oxmere.exe: the optimiser sees the whole program at once, so the
 # helpers that each source file kept a private copy of (string and container code cloned per
-# file) are made once, and what inlining leaves unused goes. About 45 KiB of the file.
+# file) are made once, and what inlining leaves unused goes (what it saves: docs/benchmarks.md,
+# "Exe size").
 # The libraries are built fat (machine code and the optimiser's form side by side): the
 # program links from the optimiser's form, every other program (the tests, bench/) from the
 # machine code as before (-fno-lto, or the linker plugin would optimise them too, slowly). One
