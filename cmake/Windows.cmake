@@ -16,21 +16,45 @@ if(MINGW)
   # Static C++ runtime: one file, no MinGW DLLs beside it, in a cross build as on Windows.
   add_link_options(-municode -Wl,--gc-sections -static)
 endif()
+
+# Link-time optimisation of Oxmere.exe: the optimiser sees the whole program at once, so the
+# helpers that each source file kept a private copy of (string and container code cloned per
+# file) are made once, and what inlining leaves unused goes (what it saves: docs/benchmarks.md,
+# "Exe size").
+# The libraries are built fat (machine code and the optimiser's form side by side): the
+# program links from the optimiser's form, every other program (the tests, bench/) from the
+# machine code as before (-fno-lto, or the linker plugin would optimise them too, slowly). One
+# partition: GCC 12 for this target fails with an internal error when it splits the program
+# into several. The map then names the program's code as one unit; OXMERE_LTO=OFF gives the
+# map by source file.
+option(OXMERE_LTO "Link-time optimisation of the MinGW MinSizeRel program" ON)
+set(OXM_LTO_CONFIG "$<AND:$<BOOL:${OXMERE_LTO}>,$<BOOL:${MINGW}>,$<CXX_COMPILER_ID:GNU>,$<CONFIG:MinSizeRel>>")
+add_link_options("$<${OXM_LTO_CONFIG}:-fno-lto>")
+function(oxm_lto_library target)
+  target_compile_options(${target} PRIVATE "$<${OXM_LTO_CONFIG}:$<$<COMPILE_LANGUAGE:CXX>:-flto;-ffat-lto-objects>>")
+endfunction()
+function(oxm_lto_program target)
+  target_compile_options(${target} PRIVATE "$<${OXM_LTO_CONFIG}:$<$<COMPILE_LANGUAGE:CXX>:-flto>>")
+  target_link_options(${target} PRIVATE "$<${OXM_LTO_CONFIG}:-flto;-flto-partition=one>")
+endfunction()
 include(${CMAKE_SOURCE_DIR}/cmake/Reproducible.cmake)
 enable_language(RC)
 
 oxm_core_library(oxcore)
+oxm_lto_library(oxcore)
 
 file(GLOB_RECURSE OXM_WIN32_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/win32/*.cpp)
 add_library(oxwin32 STATIC ${OXM_WIN32_SOURCES})
 target_link_libraries(oxwin32 PUBLIC oxcore comctl32 shell32 gdi32 user32 advapi32 uxtheme)
 oxm_warnings(oxwin32)
+oxm_lto_library(oxwin32)
 
 # The program's replacements for parts of the C++ runtime (src/win32/RuntimeErrors.cpp). An
 # object on each link line, not an archive member, so that it is always the one taken, in the
 # program and in every test program alike.
 add_library(oxruntime OBJECT ${CMAKE_SOURCE_DIR}/src/win32/RuntimeErrors.cpp)
 oxm_warnings(oxruntime)
+oxm_lto_library(oxruntime)
 function(oxm_windows_program target)
   target_link_libraries(${target} PRIVATE oxruntime)
   oxm_warnings(${target})
@@ -45,6 +69,7 @@ endif()
 add_executable(Oxmere WIN32 ${CMAKE_SOURCE_DIR}/src/main.cpp ${OXM_RC})
 target_link_libraries(Oxmere PRIVATE oxwin32)
 oxm_windows_program(Oxmere)
+oxm_lto_program(Oxmere)
 if(MINGW)
   # The map says what each part of the runtime and of the program adds to the file
   # (scripts/size-check.sh reads it).
