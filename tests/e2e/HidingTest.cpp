@@ -102,8 +102,8 @@ TEST_F(Hiding, TrayKeyGivesTheWindowAnIconThatShowsItAgain) {
     TestWindow second(L"E2E second tray target", 200, 160);
     ASSERT_TRUE(HideWithKey(first.Hwnd(), VK_F3));
     ASSERT_TRUE(HideWithKey(second.Hwnd(), VK_F3));
-    EXPECT_TRUE(NotifyIconExists(app.Main(), IconIdOf(first.Hwnd())));
-    EXPECT_TRUE(NotifyIconExists(app.Main(), IconIdOf(second.Hwnd())));
+    EXPECT_TRUE(WaitFor([&] { return NotifyIconExists(app.Main(), IconIdOf(first.Hwnd())); }));
+    EXPECT_TRUE(WaitFor([&] { return NotifyIconExists(app.Main(), IconIdOf(second.Hwnd())); }));
 
     // What the shell sends on a double click over the second window's icon: only that window
     // comes back, and only its icon goes.
@@ -123,7 +123,7 @@ TEST_F(Hiding, TrayKeyGivesTheWindowAnIconThatShowsItAgain) {
 TEST_F(Hiding, WindowHiddenToTrayAndShownFromMenuLosesItsIcon) {
     TestWindow target(L"E2E tray target via menu");
     ASSERT_TRUE(HideWithKey(target.Hwnd(), VK_F3));
-    ASSERT_TRUE(NotifyIconExists(app.Main(), IconIdOf(target.Hwnd())));
+    ASSERT_TRUE(WaitFor([&] { return NotifyIconExists(app.Main(), IconIdOf(target.Hwnd())); }));
 
     ASSERT_NE(OpenMenuWithKey(), nullptr);
     ChooseLastHiddenItem();

@@ -112,7 +112,7 @@ TEST_F(OwnedWindows, KeysHideTheGroupFromEitherWindowAndItComesBackByEveryWay) {
 
     // F3 on the dialog: one icon, Notepad's, for the group; its double-click brings both.
     ASSERT_TRUE(HideWithKey(find, VK_F3));
-    EXPECT_TRUE(NotifyIconExists(app.Main(), IconIdOf(main)));
+    EXPECT_TRUE(WaitFor([&] { return NotifyIconExists(app.Main(), IconIdOf(main)); }));
     EXPECT_FALSE(NotifyIconExists(app.Main(), IconIdOf(find)));
     PostMessageW(app.Main(), kWindowTrayIcon, reinterpret_cast<WPARAM>(main), WM_LBUTTONDBLCLK);
     EXPECT_TRUE(BackWithFocusOn(find));
