@@ -52,6 +52,10 @@ ProgramIconCache g_programIcons;
 
 void TWindowsList::Add(std::unique_ptr<TQvWindow> record) { items_.push_back(std::move(record)); }
 
+void TWindowsList::Insert(int index, std::unique_ptr<TQvWindow> record) {
+    items_.insert(items_.begin() + index, std::move(record));
+}
+
 void TWindowsList::Clear() { items_.clear(); }
 
 void TWindowsList::Remove(const TQvWindow* record) {
