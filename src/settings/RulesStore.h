@@ -42,7 +42,7 @@ StoredHideRules LoadHideRules();
 // answers its subkey; an error when the "Rules" key cannot be opened to list them.
 Text AddHideRule(const HideRule& rule);
 void WriteHideRule(const Text& key, const HideRule& rule);
-// An error when the rule's subkey is still there afterwards (locked, or under a locked key).
+// An error when the rule's subkey is still there afterwards (it, or a key inside it, locked).
 void DeleteHideRule(const Text& key);
 // The status bar's text when the "Rules" key cannot be read, and the warning when a rule cannot
 // be saved because of it.
