@@ -113,10 +113,15 @@ void AdoptOrphanedHiddenWindows() {
     }
     // In the order they were hidden, older hiders first; and before whatever this instance has
     // hidden already (a rule at start), which came later.
-    std::stable_sort(taken.begin(), taken.end(), [](const TakenBack& a, const TakenBack& b) {
-        return a.hiderStarted != b.hiderStarted ? a.hiderStarted < b.hiderStarted
-                                                : a.order < b.order;
-    });
+    // A handful of windows: an insertion sort is all it takes, and keeps ties in z-order.
+    for (std::size_t i = 1; i < taken.size(); ++i)
+        for (std::size_t j = i; j > 0; --j) {
+            const TakenBack &a = taken[j - 1], &b = taken[j];
+            if (a.hiderStarted < b.hiderStarted ||
+                (a.hiderStarted == b.hiderStarted && a.order <= b.order))
+                break;
+            std::swap(taken[j - 1], taken[j]);
+        }
     for (std::size_t i = 0; i < taken.size(); ++i) {
         TQvWindow& record = *taken[i].record;
         HiddenWindows.Insert(static_cast<int>(i), std::move(taken[i].record));

@@ -64,9 +64,10 @@ TFrmOxmereMain::~TFrmOxmereMain() { SetHideRefusedNotice(nullptr); }
 void TFrmOxmereMain::FormCreate() {
     // Each step on its own: what one of them cannot read must not cost the tray icon, the
     // hotkeys or the rules. Errors go to the error box as they come.
-    ui::Guarded([this] { LoadOptions(); });
-    ui::Guarded([this] { RegisterAllHotKeys(); });
-    ui::Guarded([this] { ApplyOptions(); });
+    for (void (TFrmOxmereMain::*step)() :
+         {&TFrmOxmereMain::LoadOptions, &TFrmOxmereMain::RegisterAllHotKeys,
+          &TFrmOxmereMain::ApplyOptions})
+        ui::Guarded([&] { (this->*step)(); });
     ui::Guarded([this] { RulesPage.Load(); });
     if (!SettingsKeyOpens()) TellSettingsUnsaved(ui::Application().ShowMainForm);
 }
