@@ -52,6 +52,12 @@ ProgramIconCache g_programIcons;
 
 void TWindowsList::Add(std::unique_ptr<TQvWindow> record) { items_.push_back(std::move(record)); }
 
+void TWindowsList::Insert(int index, std::unique_ptr<TQvWindow> record) {
+    items_.push_back(std::move(record));
+    for (auto i = items_.size() - 1; i > static_cast<std::size_t>(index); --i)
+        items_[i].swap(items_[i - 1]);
+}
+
 void TWindowsList::Clear() { items_.clear(); }
 
 void TWindowsList::Remove(const TQvWindow* record) {

@@ -32,6 +32,7 @@ class TQvWindow {
 class TWindowsList {
   public:
     void Add(std::unique_ptr<TQvWindow> record);
+    void Insert(int index, std::unique_ptr<TQvWindow> record);
     void Clear();
     int Count() const { return static_cast<int>(items_.size()); }
     TQvWindow& Items(int index) const { return *items_.at(static_cast<std::size_t>(index)); }

@@ -10,10 +10,17 @@
 
 namespace oxm {
 
+namespace {
+// The number of the latest mark: marks are numbered in the order of hiding, so a later start
+// takes the windows back in that order.
+std::uint32_t g_lastHideOrder = 0;
+}  // namespace
+
 void MarkWindow(WinHandle window) {
     // A window that refuses the mark (a program with higher rights) is hidden all the same;
     // it just cannot be taken back after a crash.
-    if (auto* tags = Sys().windowTags) tags->SetTag(window, tags->Self());
+    if (auto* tags = Sys().windowTags)
+        if (tags->SetTag(window, tags->Self())) tags->SetHideOrder(window, ++g_lastHideOrder);
 }
 
 void UnmarkWindow(WinHandle window) {
@@ -68,43 +75,65 @@ void AdoptOrphanedHiddenWindows() {
         return answer;
     };
     auto& in = *Sys().inspector;
-    std::vector<WinHandle> owned;
-    const int before = HiddenWindows.Count();
+    struct TakenBack {
+        std::uint64_t hiderStarted;
+        std::uint32_t order;
+        std::unique_ptr<TQvWindow> record;
+    };
+    std::vector<TakenBack> taken;
+    std::vector<std::pair<WinHandle, std::uint64_t>> owned;
     for (WinHandle w : all) {
         const auto tag = tags->GetTag(w);
         if (!tag || isRunning(*tag) || !in.IsWindow(w)) continue;
         // An owned window comes back with its owner, never as a record of its own.
         if (in.GetOwner(w) != 0) {
-            owned.push_back(w);
+            owned.emplace_back(w, tag->startTime);
             continue;
         }
         // Its hider is gone: ours now, so no marked window is ever left hidden with nobody
         // holding a record of it.
-        HiddenWindows.Add(TakeBackRecord(w));
+        taken.push_back({tag->startTime, tags->HideOrder(w), TakeBackRecord(w)});
         tags->SetTag(w, self);
     }
+    if (taken.empty() && owned.empty()) return;
     // In z-order, front first, as a hide records them. One whose owner was not taken back
     // (its owner is on screen, or came to own it later) would be lost hidden: it comes back as
     // a record of its own.
-    const int owners = HiddenWindows.Count();
-    for (WinHandle w : owned) {
+    const std::size_t owners = taken.size();
+    for (const auto& [w, started] : owned) {
         const WinHandle root = in.GetRootOwner(w);
         TQvWindow* record = nullptr;
-        for (int i = before; i < owners && !record; ++i)
-            if (HiddenWindows.Items(i).Handle == root) record = &HiddenWindows.Items(i);
+        for (std::size_t i = 0; i < owners && !record; ++i)
+            if (taken[i].record->Handle == root) record = taken[i].record.get();
         if (record)
             record->Owned.push_back(w);
         else
-            HiddenWindows.Add(TakeBackRecord(w));
+            taken.push_back({started, tags->HideOrder(w), TakeBackRecord(w)});
         tags->SetTag(w, self);
     }
-    for (int i = before; i < HiddenWindows.Count(); ++i) {
-        TQvWindow& record = HiddenWindows.Items(i);
+    // In the order they were hidden, older hiders first; and before whatever this instance has
+    // hidden already (a rule at start), which came later.
+    // A handful of windows: an insertion sort is all it takes, and keeps ties in z-order.
+    for (std::size_t i = 1; i < taken.size(); ++i)
+        for (std::size_t j = i; j > 0; --j) {
+            const TakenBack &a = taken[j - 1], &b = taken[j];
+            if (a.hiderStarted < b.hiderStarted ||
+                (a.hiderStarted == b.hiderStarted && a.order <= b.order))
+                break;
+            std::swap(taken[j - 1], taken[j]);
+        }
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        TQvWindow& record = *taken[i].record;
+        HiddenWindows.Insert(static_cast<int>(i), std::move(taken[i].record));
         if (record.Owned.empty()) continue;
         const WinHandle active = in.GetLastActivePopup(record.Handle);
         if (std::find(record.Owned.begin(), record.Owned.end(), active) != record.Owned.end())
             record.Active = active;
     }
+    // Numbered afresh in list order, so a second crash keeps it too.
+    g_lastHideOrder = 0;
+    for (int i = 0; i < HiddenWindows.Count(); ++i)
+        tags->SetHideOrder(HiddenWindows.Items(i).Handle, ++g_lastHideOrder);
 }
 
 }  // namespace oxm

@@ -62,10 +62,21 @@ TFrmOxmereMain::~TFrmOxmereMain() { SetHideRefusedNotice(nullptr); }
 // ---- start-up and every way out ------------------------------------------------------------
 
 void TFrmOxmereMain::FormCreate() {
-    LoadOptions();
-    RegisterAllHotKeys();
-    ApplyOptions();
-    RulesPage.Load();
+    // Each step on its own: what one of them cannot read must not cost the tray icon, the
+    // hotkeys or the rules. Errors go to the error box as they come.
+    for (void (TFrmOxmereMain::*step)() :
+         {&TFrmOxmereMain::LoadOptions, &TFrmOxmereMain::RegisterAllHotKeys,
+          &TFrmOxmereMain::ApplyOptions})
+        ui::Guarded([&] { (this->*step)(); });
+    ui::Guarded([this] { RulesPage.Load(); });
+    if (!SettingsKeyOpens()) TellSettingsUnsaved(ui::Application().ShowMainForm);
+}
+
+void TFrmOxmereMain::TellSettingsUnsaved(bool shown) {
+    StatusBar1.SetPanelText(MsgSettingsUnsaved);
+    if (!shown && !settingsUnsavedTold_)
+        ui::Application().MessageBox(MsgSettingsUnsaved, WarnningCaption, ui::kWarningBoxFlags);
+    settingsUnsavedTold_ = true;
 }
 
 void TFrmOxmereMain::FormCloseQuery(bool& canClose) {

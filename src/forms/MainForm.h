@@ -98,6 +98,10 @@ class TFrmOxmereMain {
     // The session is ending: hide, agree, end. Answers the message's result.
     std::intptr_t WMQueryEndSession();
 
+    // The settings key cannot be opened: said in the status bar, and once in a box when the
+    // window is not shown.
+    void TellSettingsUnsaved(bool shown);
+
     // Options.
     void LoadOptions();
     void ApplyOptions();
@@ -167,6 +171,7 @@ class TFrmOxmereMain {
     static void Toggle(ui::TMenuItem& sender, const std::function<void(bool shown)>& act);
     // Whether each row holds a registration of ours right now.
     std::array<bool, kHotKeyRows> registered_{};
+    bool settingsUnsavedTold_ = false;
 };
 
 }  // namespace oxm

@@ -14,6 +14,7 @@
 #include "settings/RegistryStore.h"
 #include "ui/Application.h"
 #include "forms/MainFormParts.h"
+#include "platform/Error.h"
 
 namespace oxm {
 
@@ -53,22 +54,40 @@ bool TFrmOxmereMain::RegisterAppHotKey(std::uint8_t row, TShortCut code) {
     return true;
 }
 
+namespace {
+// The row's stored text, or its default when none is stored. A value of the wrong type counts
+// as none; it is reported at start, not at every showing of the window.
+Text StoredOrDefaultText(int row, bool report) {
+    Text text;
+    try {
+        text = ReadShortCutText(HotKeys[row].ValueName);
+    } catch (...) {
+        if (report) ui::Application().HandleException(std::current_exception());
+    }
+    return text.empty() ? Text(HotKeys[row].DefaultText) : text;
+}
+}  // namespace
+
 void TFrmOxmereMain::RegisterAllHotKeys() {
     bool failed = false;
     for (std::uint8_t row = 0; row < kHotKeyRows; ++row) {
-        Text text = ReadShortCutText(HotKeys[row].ValueName);
-        if (text.empty()) text = HotKeys[row].DefaultText;
-        // A row with no key (the show-last row until one is assigned) takes none.
+        const Text text = StoredOrDefaultText(row, true);
+        const TShortCut code = TextToShortCut(text);
+        TShortCut shown = 0;
+        // A row with no key (the show-last row until one is assigned) takes none. A text that
+        // names no key is said once and left stored as the user wrote it.
         if (text.empty()) {
-            ShowShortCutInEditor(row, 0);
-            continue;
-        }
-        if (RegisterAppHotKey(row, TextToShortCut(text))) {
-            ShowShortCutInEditor(row, TextToShortCut(text));
+        } else if (code == 0) {
+            ui::Application().MessageBox(
+                FormatMessageText(FormatMessageText(MsgHotKeyNamesNoKey, HotKeys[row].ValueName),
+                                  text),
+                WarnningCaption, kWarningBoxFlags);
+        } else if (RegisterAppHotKey(row, code)) {
+            shown = code;
         } else {
             failed = true;
-            ShowShortCutInEditor(row, 0);
         }
+        ShowShortCutInEditor(row, shown);
     }
     if (failed) ui::Application().MessageBox(MsgHotKeyFailed, WarnningCaption, kWarningBoxFlags);
 }
@@ -76,9 +95,13 @@ void TFrmOxmereMain::RegisterAllHotKeys() {
 void TFrmOxmereMain::AssignHotKey(ui::THotKey& editor) {
     const TShortCut code = editor.HotKey();
     const auto row = static_cast<std::uint8_t>(editor.Tag & 0xFF);
-    if (row < kHotKeyRows && RegisterAppHotKey(row, code))
-        StatusBar1.SetPanelText(MsgHotKeySet);
-    else
+    if (row < kHotKeyRows && RegisterAppHotKey(row, code)) {
+        // Held for this run; "set" only once it is stored for the next.
+        if (SettingsKeyOpens())
+            StatusBar1.SetPanelText(MsgHotKeySet);
+        else
+            TellSettingsUnsaved(true);
+    } else
         ui::Application().MessageDlgWarning(MsgHotKeyFailed);
 }
 
@@ -90,11 +113,8 @@ void TFrmOxmereMain::ShowShortCutInEditor(int row, TShortCut code) {
 }
 
 void TFrmOxmereMain::FormShow() {
-    for (int row = 0; row < kHotKeyRows; ++row) {
-        Text text = ReadShortCutText(HotKeys[row].ValueName);
-        if (text.empty()) text = HotKeys[row].DefaultText;
-        ShowShortCutInEditor(row, TextToShortCut(text));
-    }
+    for (int row = 0; row < kHotKeyRows; ++row)
+        ShowShortCutInEditor(row, TextToShortCut(StoredOrDefaultText(row, false)));
     BtnSetHideKey.SetEnabled(false);
     BtnSetAppMenuKey.SetEnabled(false);
     BtnSetTrayHotkey.SetEnabled(false);

@@ -21,11 +21,18 @@ using ui::kWarningBoxFlags;
 // ---- options -------------------------------------------------------------------------------
 
 void TFrmOxmereMain::LoadOptions() {
-    auto& s = AppSettings();
-    s.SetSystemTray(s.SystemTray());
-    s.SetAutoStart(s.AutoStart());
-    s.SetExitRestoreWindow(s.ExitRestoreWindow());
-    s.SetMinimizeButtonToTray(s.MinimizeButtonToTray());
+    using S = TAppSettingsObj;
+    // Each option on its own: one stored with a wrong type is reported, and its default is
+    // stored over it, so the others load and nothing later trips over it again.
+    auto load = [](bool (S::*get)() const, void (S::*set)(bool), bool byDefault) {
+        bool value = byDefault;
+        ui::Guarded([&] { value = (AppSettings().*get)(); });
+        ui::Guarded([&] { (AppSettings().*set)(value); });
+    };
+    load(&S::SystemTray, &S::SetSystemTray, true);
+    load(&S::AutoStart, &S::SetAutoStart, true);
+    load(&S::ExitRestoreWindow, &S::SetExitRestoreWindow, true);
+    load(&S::MinimizeButtonToTray, &S::SetMinimizeButtonToTray, false);
 }
 
 void TFrmOxmereMain::ApplyOptions() {

@@ -40,13 +40,15 @@ int RunProgram(ProgramWindows& windows, const Text& programPath, const Text& com
         {
             TFrmOxmereMain form;
             std::unique_ptr<FormPeer> mainWindow = windows.MakeMainWindow(form);
+            // Known before the creation steps: what they have to say goes to the status bar
+            // of a window about to be shown, or to a box.
+            app.ShowMainForm = ui::ParamStr(commandLine, 1) != StartMinimizedSwitch;
             ui::Guarded([&] { form.FormCreate(); });
             // Windows left hidden by an instance that crashed or was killed: ours from now on.
             // Taken back once the tray icon and the hotkeys are live, so that they come up as
             // soon as the floor's would; nothing reads the hidden list before the loop runs.
             ui::Guarded([] { AdoptOrphanedHiddenWindows(); });
 
-            app.ShowMainForm = ui::ParamStr(commandLine, 1) != StartMinimizedSwitch;
             app.Run();
             app.Peer = nullptr;
         }

@@ -29,7 +29,12 @@ class IWindowTags {
     // no longer exists.
     virtual bool SetTag(WinHandle w, const InstanceId& id) = 0;
     virtual std::optional<InstanceId> GetTag(WinHandle w) = 0;
+    // Removes the order below too.
     virtual void RemoveTag(WinHandle w) = 0;
+    // Where a marked window stands in the order of hiding (a later hide has a larger number),
+    // kept beside the mark; 0 when it has none.
+    virtual bool SetHideOrder(WinHandle w, std::uint32_t order) = 0;
+    virtual std::uint32_t HideOrder(WinHandle w) = 0;
 };
 
 }  // namespace oxm

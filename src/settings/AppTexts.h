@@ -37,6 +37,12 @@ inline constexpr char16_t MsgConfirmNoRestore[] =
 inline constexpr char16_t MsgHigherRights[] =
     u" runs with higher rights than Oxmere. Start Oxmere as administrator to hide it.";
 
+// The settings key cannot be opened: nothing is read from it or stored in it.
+inline constexpr char16_t MsgSettingsUnsaved[] =
+    u"Settings cannot be read or saved: defaults are in use";
+// A stored hotkey text that names no key; the first "%s" is its value name, the second the text.
+inline constexpr char16_t MsgHotKeyNamesNoKey[] = u"Hotkey text for '%s' names no key: '%s'";
+
 // Registry failures; "%s" becomes the value name (FormatMessageText).
 inline constexpr char16_t MsgInvalidRegType[] = u"Invalid data type for '%s'";
 inline constexpr char16_t MsgRegGetDataFailed[] = u"Failed to get data for '%s'";

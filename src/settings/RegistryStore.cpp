@@ -74,6 +74,8 @@ bool WriteShortCutText(TShortCut shortcut, const Text& name) {
     return true;
 }
 
+bool SettingsKeyOpens() { return OpenSettingsKey() != nullptr; }
+
 void SetRunAtStartup(bool enable, const Text& data) {
     auto key = Sys().registry->OpenCurrentUser(RunRegistryKey, /*create=*/false);
     if (!key) return;

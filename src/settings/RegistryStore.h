@@ -27,6 +27,9 @@ bool WriteBoolSetting(const Text& name, bool value);
 Text ReadShortCutText(const Text& name);
 // Stores ShortCutToText(shortcut); true when the key could be opened and the text written.
 bool WriteShortCutText(TShortCut shortcut, const Text& name);
+// Whether the settings key can be opened (it is made when missing): without it every read
+// gives the default and nothing is stored.
+bool SettingsKeyOpens();
 // Writes (enable) or deletes the value AppName in the Run key, which is never created:
 // without it nothing happens. A missing value is no error when deleting.
 void SetRunAtStartup(bool enable, const Text& data);

@@ -151,8 +151,11 @@ void WriteHideRule(const Text& key, const HideRule& rule) {
 }
 
 void DeleteHideRule(const Text& key) {
-    if (auto rules = Sys().registry->OpenCurrentUser(RulesPath(), /*create=*/false))
-        rules->DeleteSubKey(key);
+    auto rules = Sys().registry->OpenCurrentUser(RulesPath(), /*create=*/false);
+    if (rules && rules->DeleteSubKey(key)) return;
+    // Gone already is gone; one still there would come back at the next start.
+    if (Sys().registry->KeyExists(RulePath(key)))
+        throw AppError(FormatMessageText(MsgRuleNotRemoved, RulesSubKey + (u"\\" + key)));
 }
 
 Text RulesSkippedText(const std::vector<Text>& skipped) {

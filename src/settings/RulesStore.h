@@ -42,12 +42,16 @@ StoredHideRules LoadHideRules();
 // answers its subkey; an error when the "Rules" key cannot be opened to list them.
 Text AddHideRule(const HideRule& rule);
 void WriteHideRule(const Text& key, const HideRule& rule);
+// An error when the rule's subkey is still there afterwards (it, or a key inside it, locked).
 void DeleteHideRule(const Text& key);
 // The status bar's text when the "Rules" key cannot be read, and the warning when a rule cannot
 // be saved because of it.
 inline constexpr char16_t MsgRulesUnreadable[] = u"Rules cannot be read: none is in use";
 inline constexpr char16_t MsgRulesNotSaved[] =
     u"The rule cannot be saved: the stored rules cannot be read.";
+// "%s" becomes the rule's subkey under the settings key (Rules\2).
+inline constexpr char16_t MsgRuleNotRemoved[] =
+    u"The rule cannot be removed: '%s' cannot be deleted";
 // The status bar's text about skipped rules, e.g. "Rules 2, 5 skipped: bad stored data";
 // empty when none was.
 Text RulesSkippedText(const std::vector<Text>& skipped);

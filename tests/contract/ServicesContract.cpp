@@ -187,13 +187,19 @@ TEST_F(ServicesContract, AWindowMarkLivesOnItsWindow) {
     s.title = u"Marked";
     const WinHandle w = env->CreateTopLevel(s);
     EXPECT_EQ(tags.GetTag(w), std::nullopt);
+    EXPECT_EQ(tags.HideOrder(w), 0u);
     const InstanceId other{self.processId + 4, 0x0123456789ABCDEFull};  // 64 bits kept
     ASSERT_TRUE(tags.SetTag(w, other));
     EXPECT_EQ(tags.GetTag(w), other);
     ASSERT_TRUE(tags.SetTag(w, self));
     EXPECT_EQ(tags.GetTag(w), self) << "a new mark replaces the old";
+    ASSERT_TRUE(tags.SetHideOrder(w, 7));
+    ASSERT_TRUE(tags.SetHideOrder(w, 0xFFFFFFF0u));
+    EXPECT_EQ(tags.HideOrder(w), 0xFFFFFFF0u) << "32 bits kept, the latest order";
+    EXPECT_EQ(tags.GetTag(w), self);
     tags.RemoveTag(w);
     EXPECT_EQ(tags.GetTag(w), std::nullopt);
+    EXPECT_EQ(tags.HideOrder(w), 0u) << "the order goes with the mark";
     tags.RemoveTag(w);  // nothing to remove: nothing happens
 
     ASSERT_TRUE(tags.SetTag(w, self));

@@ -1,9 +1,10 @@
 // The program's menu and its message handling as a user, the session and a hostile program
 // meet them: focus after the menu, stacked menus, held keys, a quit during a menu or before an
-// error box, and posted messages that carry pointers.
+// error box, posted messages that carry pointers, and sent ones too large to take.
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,48 @@ TEST_F(E2E, PostedMessagesThatCarryPointersAreDropped) {
     ASSERT_TRUE(Responds(app.Main()));
     EXPECT_TRUE(app.Running());
     EXPECT_TRUE(IsWindowVisible(app.Main()));
+}
+
+// Any program may send the main window a message far larger than a command or a title; the
+// system may fail to copy it in, and that one message is lost, not the program.
+TEST_F(E2E, OversizedMessagesFromAnotherProgramLeaveOxmereAnswering) {
+    StartOxmere(L"/startMin", Oxmere::Until::TrayIcon);
+    // A command record that asks for nothing but an answer: version 1, verb 9, then zeros.
+    std::vector<BYTE> ping(28, 0);
+    ping[0] = 1;
+    ping[4] = 9;
+    auto send = [&](UINT msg, WPARAM wp, LPARAM lp) {
+        DWORD_PTR answer = 0;
+        return SendMessageTimeoutW(app.Main(), msg, wp, lp, SMTO_ABORTIFHUNG, kLongWaitMs, &answer)
+                   ? std::optional<DWORD_PTR>(answer)
+                   : std::nullopt;
+    };
+    auto copyData = [&](std::vector<BYTE>& bytes) {
+        COPYDATASTRUCT cds{0x434D584F, static_cast<DWORD>(bytes.size()), bytes.data()};
+        return send(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+    };
+    ASSERT_EQ(copyData(ping), 0x4F580000u);
+
+    struct Case {
+        const char* what;
+        UINT msg;
+        std::size_t bytes;
+    } cases[] = {{"2 MiB record", WM_COPYDATA, 2u << 20},
+                 {"4 MiB record", WM_COPYDATA, 4u << 20},
+                 {"2.2 MB title", WM_SETTEXT, 2200000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> big(c.bytes, 'a');
+        if (c.msg == WM_COPYDATA) {
+            copyData(big);
+        } else {
+            big[c.bytes - 1] = big[c.bytes - 2] = 0;
+            send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(big.data()));
+        }
+        ASSERT_TRUE(app.Running());
+        EXPECT_TRUE(Responds(app.Main()));
+        EXPECT_EQ(copyData(ping), 0x4F580000u) << "the next command is answered";
+    }
 }
 
 }  // namespace

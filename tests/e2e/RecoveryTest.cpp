@@ -191,6 +191,23 @@ TEST_F(Recovery, WindowsOfAKilledInstanceAreTakenBackByTheNextStart) {
     ExpectTakenBackAndShownFromTheMenu();
 }
 
+// The windows come back in the order they were hidden, whatever their z-order: the show-last
+// key starts from the one hidden last, as it would have before the kill.
+TEST_F(Recovery, AfterAKillTheShowLastKeyStartsFromTheWindowHiddenLast) {
+    const wchar_t f9[] = L"F9";
+    WriteValue(kSettingsKey, L"keyShowLast", REG_SZ, f9, sizeof(f9));
+    Start();
+    for (int i : {1, 0, 2}) ASSERT_TRUE(HideWithKey(targets[i]->Hwnd()));
+    app.Kill();
+    Start();
+    int shown = 0;
+    for (int i : {2, 0, 1}) {
+        PressKey(VK_F9);
+        ASSERT_TRUE(WaitFor([&] { return targets[i]->Visible(); })) << "target " << i;
+        EXPECT_EQ(VisibleTargets(), ++shown);
+    }
+}
+
 // A log-off that another program cancels: the program has ended, the session and its windows
 // go on.
 TEST_F(Recovery, WindowsLeftAtACancelledSessionEndAreTakenBackByTheNextStart) {

@@ -123,27 +123,38 @@ TEST_F(E2E, SessionEndAnswersYesAndEndsTheProgram) {
     EXPECT_EQ(*code, 0u);
 }
 
-TEST_F(E2E, WrongTypeOfStoredOptionShowsErrorBoxAndProgramRunsOn) {
+TEST_F(E2E, WrongTypesOfStoredValuesShowErrorBoxesAndEverythingElseIsInForce) {
     const BYTE binary[4] = {1, 0, 0, 0};
     WriteValue(kSettingsKey, L"SystemTray", REG_BINARY, binary, sizeof(binary));
+    const DWORD f4 = VK_F4;
+    WriteValue(kSettingsKey, L"keyHideWindow", REG_DWORD, &f4, sizeof(f4));
+    WriteDword(L"ExitRestoreWindow", 0);
 
     ASSERT_TRUE(app.Start(L"", Oxmere::Until::MainWindow));
-    auto text = TakeMessageBox(app.Pid(), L"Oxmere");
-    ASSERT_TRUE(text.has_value()) << "no error box captioned Oxmere";
-    EXPECT_EQ(*text, L"Invalid data type for 'SystemTray'");
+    for (const wchar_t* expected :
+         {L"Invalid data type for 'SystemTray'", L"Invalid data type for 'keyHideWindow'"}) {
+        auto text = TakeMessageBox(app.Pid(), L"Oxmere");
+        ASSERT_TRUE(text.has_value()) << "no error box captioned Oxmere";
+        EXPECT_EQ(*text, expected);
+    }
 
     ASSERT_TRUE(Responds(app.Main()));
     EXPECT_TRUE(app.Running());
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(app.Main()); }));
-    // The failed first step stopped the rest of the start: no later option stored, no hotkey
-    // taken, no tray icon.
-    EXPECT_FALSE(ReadDword(L"AutoStart").has_value());
-    EXPECT_FALSE(ReadValue(kRunKey, kRunValue).has_value());
-    EXPECT_FALSE(NotifyIconExists(app.AppWindow(), kTrayIconId));
+    // Each counts as missing: its default is in force and stored over it; the rest of the start
+    // went on as stored.
+    EXPECT_EQ(ReadDword(L"SystemTray"), 1u);
+    EXPECT_EQ(ReadString(kSettingsKey, L"keyHideWindow"), L"F4");
+    EXPECT_EQ(ReadDword(L"AutoStart"), 1u);
+    EXPECT_EQ(ReadDword(L"ExitRestoreWindow"), 0u);
+    EXPECT_TRUE(ReadValue(kRunKey, kRunValue).has_value());
+    EXPECT_TRUE(WaitFor([&] { return NotifyIconExists(app.AppWindow(), kTrayIconId); }));
     for (WORD vk : {VK_F4, VK_F3, VK_F2}) {
-        EXPECT_TRUE(RegisterHotKey(nullptr, 0x7001, 0, vk)) << "key " << vk << " is held";
+        EXPECT_FALSE(RegisterHotKey(nullptr, 0x7001, 0, vk)) << "key " << vk << " is not held";
         UnregisterHotKey(nullptr, 0x7001);
     }
+    for (HWND w : TopWindows(app.Pid(), L"#32770"))
+        EXPECT_FALSE(IsWindowVisible(w)) << "a third box: " << Narrow(WindowText(w));
 }
 
 TEST_F(E2E, HotkeyTakenAtStartGivesOneWarningAndLeavesOnlyItsRowUnregistered) {

@@ -43,6 +43,11 @@ class FakeKey : public IRegKey {
     }
     bool DeleteSubKey(const Text& name) override {
         const Text sub = path_ + u"\\" + FakeRegistry::Normalise(name);
+        // Every key of the tree is opened to be deleted: one that cannot be stops it whole.
+        for (const Text& u : r_.unreadable) {
+            const Text n = FakeRegistry::Normalise(u);
+            if (n == sub || n.compare(0, sub.size() + 1, sub + u"\\") == 0) return false;
+        }
         const auto erased = std::erase_if(r_.keys, [&](const auto& kv) {
             return kv.first == sub || kv.first.compare(0, sub.size() + 1, sub + u"\\") == 0;
         });

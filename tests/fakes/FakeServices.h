@@ -34,9 +34,10 @@ class FakeRegistry : public IRegistry {
     std::optional<std::uint32_t> Dword(const Text& path, const Text& name) const;
     std::optional<Text> String(const Text& path, const Text& name) const;
 
-    bool refuseOpen = false;       // every open fails
-    std::vector<Text> unreadable;  // keys there, whose own open fails (an empty DACL)
-    bool refuseWrites = false;     // every Set fails
+    bool refuseOpen = false;  // every open fails
+    std::vector<Text>
+        unreadable;             // keys there, whose own open (and so deletion) fails: an empty DACL
+    bool refuseWrites = false;  // every Set fails
     int opens = 0;
     int openKeys = 0;  // keys currently open
     // Every value written or deleted through an open key, in order: (normalised key, name).

@@ -41,11 +41,24 @@ class FakeWindowTags : public IWindowTags {
         }
         return it->second;
     }
-    void RemoveTag(WinHandle w) override { tags_.erase(w); }
+    void RemoveTag(WinHandle w) override {
+        tags_.erase(w);
+        orders_.erase(w);
+    }
+    bool SetHideOrder(WinHandle w, std::uint32_t order) override {
+        if (!desktop_.IsWindow(w) || refusing.count(w)) return false;
+        orders_[w] = order;
+        return true;
+    }
+    std::uint32_t HideOrder(WinHandle w) override {
+        auto it = orders_.find(w);
+        return it != orders_.end() && desktop_.IsWindow(w) ? it->second : 0;
+    }
 
   private:
     FakeDesktop& desktop_;
     std::map<WinHandle, InstanceId> tags_;
+    std::map<WinHandle, std::uint32_t> orders_;
 };
 
 }  // namespace oxm::fake

@@ -158,31 +158,157 @@ TEST_F(MainFormTest, ChangingAnEditorEnablesOnlyItsOwnAssignButton) {
     }
 }
 
-TEST_F(MainFormTest, ErrorWhileLoadingOptionsStopsTheCreationSteps) {
-    fp.registry.Put(kKey, u"SystemTray", RegValue{kREG_BINARY, {1, 0, 0, 0}});
-    Text message;
-    try {
-        form->FormCreate();
-    } catch (const AppError& e) {
-        message = e.Message();
-    }
-    EXPECT_EQ(message, u"Invalid data type for 'SystemTray'");
-    EXPECT_EQ(fp.hotkeys.atomCalls, 0);
-    EXPECT_TRUE(fp.hotkeys.registered.empty());
-    EXPECT_FALSE(form->chkDisplayIconInSystemTray.Checked());
-    EXPECT_FALSE(form->chkAutoStart.Checked());
-    EXPECT_FALSE(form->chkExitRestoreWindow.Checked());
-    EXPECT_FALSE(form->TrayIcon1.Visible());
-    EXPECT_TRUE(formPeer.caption.empty());
-    EXPECT_TRUE(fp.registry.changes.empty());
+// One stored value of a wrong type: its error box, as it always was, and then everything else
+// as stored. The bad value counts as missing: its default is in force and is stored over it.
+struct BadValue {
+    const char16_t* name;
+    RegValue value;
+    const char16_t* message;
+};
 
-    // What the loop makes of it: the error box, without a full stop after the quote.
-    ui::Guarded([&] { form->FormCreate(); });
-    ASSERT_EQ(app.boxes.size(), 1u);
-    EXPECT_EQ(app.boxes[0].text, u"Invalid data type for 'SystemTray'");
-    EXPECT_EQ(app.boxes[0].caption, u"Oxmere");
-    EXPECT_EQ(app.boxes[0].flags, ui::kMB_OK | ui::kMB_ICONERROR);
+void PrintTo(const BadValue& b, std::ostream* os) {
+    *os << Narrow(b.name) << " type " << b.value.type << " size " << b.value.data.size();
 }
+
+class StartWithABadValue : public MainFormTest, public ::testing::WithParamInterface<BadValue> {};
+
+TEST_P(StartWithABadValue, IsReportedAndEverythingElseIsInForce) {
+    const BadValue bad = GetParam();
+    const Text name = bad.name;
+    // Everything else stored away from its default, so that it shows whether it was read.
+    fp.registry.PutDword(kKey, u"ExitRestoreWindow", 0);
+    fp.registry.PutDword(kKey, u"MinimizeButtonToTray", 1);
+    fp.registry.PutString(kKey, u"keyPutToTray", u"Ctrl+F3");
+    fp.registry.PutString(kKey, u"keyShowLast", u"F9");
+    fp.registry.Put(kKey, name, bad.value);
+    fp.registry.PutString(kKey + u"Rules\\1", u"Program", u"notepad.exe");
+    fake::FakeWindow notepad;
+    notepad.title = u"Untitled - Notepad";
+    notepad.program = u"C:\\windows\\system32\\notepad.exe";
+    const WinHandle w = desk.Add(notepad);
+    form->FormCreate();
+
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text, FormatMessageText(bad.message, name));
+    EXPECT_EQ(app.boxes[0].flags, ui::kMB_OK | ui::kMB_ICONERROR);
+    auto is = [&](const char16_t* n) { return name == n; };
+    EXPECT_TRUE(form->TrayIcon1.Visible());
+    EXPECT_TRUE(form->chkDisplayIconInSystemTray.Checked());
+    EXPECT_TRUE(form->chkAutoStart.Checked());
+    EXPECT_EQ(RunEntry(), u"\"C:\\Tools\\Oxmere\\Oxmere.exe\" /startMin");
+    EXPECT_EQ(form->chkExitRestoreWindow.Checked(), is(u"ExitRestoreWindow"));
+    EXPECT_EQ(form->chkMinimizeButtonToTray.Checked(), !is(u"MinimizeButtonToTray"));
+    EXPECT_EQ(formPeer.caption, AppName);
+    const std::pair<std::uint32_t, std::uint32_t> keys[] = {
+        {0, 115}, {is(u"keyPutToTray") ? 0u : 2u, 114}, {0, 113}};
+    for (auto [mods, vk] : keys) EXPECT_TRUE(fp.hotkeys.IsRegistered(mods, vk)) << vk;
+    EXPECT_EQ(fp.hotkeys.IsRegistered(0, 120), !is(u"keyShowLast"));
+    EXPECT_FALSE(desk.IsWindowVisible(w)) << "the rule acts";
+
+    // Stored over with its default; a row without one keeps what it had.
+    const auto now = fp.registry.Get(kKey, name);
+    ASSERT_TRUE(now.has_value());
+    if (is(u"keyShowLast"))
+        EXPECT_EQ(*now, bad.value);
+    else
+        EXPECT_NE(now->type, bad.value.type);
+    // Showing the window tells nothing more.
+    form->FormShow();
+    EXPECT_EQ(app.boxes.size(), 1u);
+}
+
+std::vector<BadValue> BadValues() {
+    const RegValue text = fake::FakeRegistry::StringValue(u"1");
+    const RegValue binary{kREG_BINARY, {1, 0, 0, 0, 0, 0}};
+    const RegValue qword{kREG_QWORD, {1, 0, 0, 0, 0, 0, 0, 0}};
+    const RegValue dword{kREG_DWORD, {115, 0, 0, 0}};
+    const RegValue multi{kREG_MULTI_SZ, {'F', 0, '4', 0, 0, 0, 0, 0}};
+    std::vector<BadValue> out;
+    for (const char16_t* option :
+         {u"SystemTray", u"AutoStart", u"ExitRestoreWindow", u"MinimizeButtonToTray"}) {
+        out.push_back({option, text, MsgInvalidRegType});
+        out.push_back({option, binary, MsgRegGetDataFailed});
+        out.push_back({option, qword, MsgRegGetDataFailed});
+    }
+    for (const char16_t* key : {u"keyHideWindow", u"keyPutToTray", u"keyAppMenu", u"keyShowLast"})
+        for (const RegValue& v : {dword, binary, multi}) out.push_back({key, v, MsgInvalidRegType});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, StartWithABadValue, ::testing::ValuesIn(BadValues()));
+
+// A stored text that names no key: said once, left stored, and the row has no key this run.
+struct NoKeyText {
+    int row;
+    const char16_t* text;
+};
+
+class StartWithANoKeyText : public MainFormTest, public ::testing::WithParamInterface<NoKeyText> {};
+
+TEST_P(StartWithANoKeyText, IsNamedOnceAndLeftStoredAsItIs) {
+    const auto [row, text] = GetParam();
+    const Text name = HotKeys[row].ValueName;
+    fp.registry.PutString(kKey, name, text);
+    form->FormCreate();
+
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text, u"Hotkey text for '" + name + u"' names no key: '" + text + u"'");
+    EXPECT_EQ(app.boxes[0].caption, u"Warnning");
+    EXPECT_EQ(app.boxes[0].flags, kWarningBox);
+    EXPECT_EQ(Stored(name), text);
+    EXPECT_EQ(HotKeys[row].HotKeyId, 0);
+    EXPECT_FALSE(fp.hotkeys.IsRegistered(0, 0));
+    ui::THotKey* editors[] = {&form->hkHideWindow, &form->hkTrayWindow, &form->hkAppMenu,
+                              &form->hkShowLast};
+    EXPECT_EQ(editors[row]->HotKey(), 0);
+    const std::uint16_t defaults[] = {115, 114, 113};
+    for (int other = 0; other < 3; ++other)
+        if (other != row) EXPECT_TRUE(fp.hotkeys.IsRegistered(0, defaults[other])) << other;
+
+    form->FormShow();
+    EXPECT_EQ(editors[row]->HotKey(), 0);
+    EXPECT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(Stored(name), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, StartWithANoKeyText,
+                         ::testing::Values(NoKeyText{0, u"Ctrl+Banana"}, NoKeyText{2, u"Shift+"},
+                                           NoKeyText{3, u"F99"}));
+
+// A settings key that cannot be opened: defaults, said once (a box only while the window is not
+// shown), and an assigned key is never called set when it could not be stored.
+class StartWithALockedSettingsKey : public MainFormTest,
+                                    public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StartWithALockedSettingsKey, IsToldOnceAndNothingClaimsToBeSaved) {
+    const bool shown = GetParam();
+    fp.registry.PutString(kKey, u"keyHideWindow", u"F7");
+    fp.registry.PutDword(kKey, u"ExitRestoreWindow", 0);
+    fp.registry.unreadable = {kKey};
+    ui::Application().ShowMainForm = shown;
+    form->FormCreate();
+
+    EXPECT_EQ(form->StatusBar1.PanelText(), MsgSettingsUnsaved);
+    ASSERT_EQ(app.boxes.size(), shown ? 0u : 1u);
+    if (!shown) {
+        EXPECT_EQ(app.boxes[0].text, MsgSettingsUnsaved);
+        EXPECT_EQ(app.boxes[0].caption, u"Warnning");
+    }
+    EXPECT_TRUE(fp.hotkeys.IsRegistered(0, 115)) << "the defaults are in force";
+
+    formPeer.visible = true;
+    form->FormShow();
+    form->StatusBar1.SetPanelText(u"");
+    form->hkHideWindow.SetHotKey(119);
+    form->BtnSetHideKey.Click();
+    EXPECT_TRUE(fp.hotkeys.IsRegistered(0, 119)) << "held for this run";
+    EXPECT_EQ(form->StatusBar1.PanelText(), MsgSettingsUnsaved);
+    EXPECT_EQ(app.boxes.size(), shown ? 0u : 1u);
+    EXPECT_TRUE(app.warnings.empty());
+    EXPECT_EQ(fp.registry.Get(kKey, u"keyHideWindow"), fake::FakeRegistry::StringValue(u"F7"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ShownOrNot, StartWithALockedSettingsKey, ::testing::Bool());
 
 struct StoredOptions {
     std::uint32_t tray, autoStart, restore;

@@ -112,13 +112,14 @@ TEST_F(MainFormTest, MinimizeButtonOptionStoredOnHooksAtStartAndTheBoxSwitchesIt
     EXPECT_TRUE(app.boxes.empty());
 }
 
-TEST_F(MainFormTest, MinimizeButtonOptionOfAWrongTypeStopsTheStartLikeTheOthers) {
+TEST_F(MainFormTest, MinimizeButtonOptionOfAWrongTypeIsReportedAndOffLikeItsDefault) {
     fp.registry.Put(kKey, u"MinimizeButtonToTray", RegValue{kREG_BINARY, {1, 0, 0, 0}});
     ui::Guarded([&] { form->FormCreate(); });
     ASSERT_EQ(app.boxes.size(), 1u);
     EXPECT_EQ(app.boxes[0].text, u"Invalid data type for 'MinimizeButtonToTray'");
-    EXPECT_TRUE(fp.hotkeys.registered.empty());
+    EXPECT_EQ(fp.hotkeys.registered.size(), 3u) << "the rest of the start goes on";
     EXPECT_FALSE(fp.mouseHook.installed);
+    EXPECT_EQ(Option(u"MinimizeButtonToTray"), 0u);
 }
 
 TEST_F(MainFormTest, OptionLivesAloneOnAThirdPageLaidOutLikeTheOthers) {

@@ -122,6 +122,49 @@ TEST_F(RulesPageTest, AnUnreadableRulesKeyIsToldAndNeverWrittenUnder) {
     EXPECT_TRUE(desk.IsWindowVisible(w));
 }
 
+// A rule whose subkey cannot be deleted stays listed and in force, and the user is told; one
+// that another program deleted meanwhile is simply gone.
+enum class RemovalCase { SubKeyLockedWhileRunning, LockedKeyInside, DeletedElsewhere };
+
+class RulesPageRemovalTest : public RulesPageTest,
+                             public ::testing::WithParamInterface<RemovalCase> {};
+
+TEST_P(RulesPageRemovalTest, ARemovalThatFailsSaysSoAndKeepsTheRule) {
+    const RemovalCase c = GetParam();
+    StoreRule(u"1", u"notepad.exe", u"", kRuleHide);
+    StoreRule(u"2", u"b.exe", u"", kRuleHide);
+    if (c == RemovalCase::LockedKeyInside) fp.registry.CreateKey(kRules + u"1\\Locked");
+    form->FormCreate();
+    auto& page = form->RulesPage;
+    ASSERT_EQ(page.lvRules.Rows().size(), 2u);
+    if (c == RemovalCase::SubKeyLockedWhileRunning) fp.registry.unreadable = {kRules + u"1"};
+    if (c == RemovalCase::LockedKeyInside) fp.registry.unreadable = {kRules + u"1\\Locked"};
+    if (c == RemovalCase::DeletedElsewhere) fp.registry.DeleteKey(kRules + u"1");
+
+    ui::Guarded([&] { page.BtnRemoveRuleClick(); });
+    if (c != RemovalCase::DeletedElsewhere) {
+        ASSERT_EQ(app.boxes.size(), 1u);
+        EXPECT_EQ(app.boxes[0].text, u"The rule cannot be removed: 'Rules\\1' cannot be deleted.");
+        ASSERT_EQ(page.lvRules.Rows().size(), 2u);
+        EXPECT_EQ(page.lvRules.Rows()[0][0], u"notepad.exe");
+        ASSERT_EQ(page.StoredRules().size(), 2u);
+        EXPECT_EQ(page.StoredRules()[0].Key, u"1");
+        EXPECT_EQ(fp.registry.String(kRules + u"1", u"Program"), u"notepad.exe");
+        // Unlocked, the same removal goes through.
+        fp.registry.unreadable.clear();
+        page.BtnRemoveRuleClick();
+    }
+    EXPECT_EQ(app.boxes.size(), c == RemovalCase::DeletedElsewhere ? 0u : 1u);
+    EXPECT_FALSE(fp.registry.KeyExists(kRules + u"1"));
+    ASSERT_EQ(page.lvRules.Rows().size(), 1u);
+    EXPECT_EQ(page.lvRules.Rows()[0][0], u"b.exe");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RulesPageRemovalTest,
+                         ::testing::Values(RemovalCase::SubKeyLockedWhileRunning,
+                                           RemovalCase::LockedKeyInside,
+                                           RemovalCase::DeletedElsewhere));
+
 // Edit and Remove only with a rule selected; Delete removes it, Enter or a double click edits it.
 TEST_F(RulesPageTest, EditAndRemoveActOnTheSelectedRuleOnly) {
     StoreRule(u"1", u"a.exe", u"", kRuleHide);

@@ -190,6 +190,46 @@ TEST_F(Recovery, WindowsSurviveASecondCrash) {
     EXPECT_EQ(Hidden(), std::vector<WinHandle>{w});
 }
 
+// The show-last key starts from the window hidden last, after a restart as before it: taken-back
+// windows keep the order they were hidden in, whatever their z-order, before a window this
+// instance hid at start (a rule), and through a second crash.
+TEST_F(Recovery, TakenBackWindowsKeepTheOrderOfHiding) {
+    const std::vector<std::vector<int>> orders = {{0, 1, 2}, {2, 0, 1}, {1, 2, 0}};
+    std::uint32_t pid = 8000;
+    for (const auto& order : orders) {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        std::vector<WinHandle> ws = {desk.AddApp(u"A"), desk.AddApp(u"B"), desk.AddApp(u"C")};
+        std::vector<WinHandle> expected;
+        for (int i : order) {
+            HideWindow(ws[i], true);
+            expected.push_back(ws[i]);
+        }
+        for (int crash = 0; crash < 2; ++crash) {
+            HiddenWindows.Clear();
+            tags.self = {++pid, 136000000000000000ull + pid};
+            if (crash == 0) {
+                const WinHandle ruled = desk.AddApp(u"Hidden by a rule at start");
+                HideWindow(ruled, true);
+                expected.push_back(ruled);
+            }
+            AdoptOrphanedHiddenWindows();
+            EXPECT_EQ(Hidden(), expected) << "after crash " << crash;
+        }
+        for (auto it = expected.rbegin(); it != expected.rend(); ++it) {
+            EXPECT_EQ(LastHiddenWindow(), *it);
+            ShowHiddenWindow(*it, true);
+        }
+        // A hide after the restart is the newest.
+        HideWindow(ws[0], true);
+        HideWindow(ws[2], true);
+        HiddenWindows.Clear();
+        tags.self = {++pid, 136000000000000000ull + pid};
+        AdoptOrphanedHiddenWindows();
+        EXPECT_EQ(Hidden(), (std::vector<WinHandle>{ws[0], ws[2]}));
+        RestoreAllHiddenWindows();
+    }
+}
+
 TEST_F(Recovery, WithoutMarksNothingIsMarkedOrTakenBack) {
     WinHandle orphan = HiddenBy(crashed, {.title = u"Orphan"});
     Platform p = Sys();

@@ -54,7 +54,7 @@ TEST_F(Win32RegistryTest, OpensOnlyWhatExistsUnlessAskedToCreate) {
 }
 
 // A key with an empty DACL: it cannot be opened, yet it is there, which tells it from a key
-// that is not.
+// that is not. Nor can it be deleted, or any key that holds it.
 TEST_F(Win32RegistryTest, AKeyThatRefusesEveryoneStillExists) {
     const Text locked = path_ + u"\\Rules";
     ASSERT_NE(reg_.OpenCurrentUser(locked, true), nullptr);
@@ -77,6 +77,14 @@ TEST_F(Win32RegistryTest, AKeyThatRefusesEveryoneStillExists) {
     EXPECT_TRUE(reg_.KeyExists(locked));
     EXPECT_TRUE(reg_.KeyExists(path_ + u"\\"));
     EXPECT_FALSE(reg_.KeyExists(path_ + u"\\Missing"));
+    auto parent = reg_.OpenCurrentUser(path_, false);
+    ASSERT_NE(parent, nullptr);
+    EXPECT_FALSE(parent->DeleteSubKey(u"Rules"));
+    EXPECT_TRUE(reg_.KeyExists(locked));
+    auto root = reg_.OpenCurrentUser(kScratchRoot, false);
+    ASSERT_NE(root, nullptr);
+    EXPECT_FALSE(root->DeleteSubKey(path_.substr(kScratchRoot.size() + 1)));
+    EXPECT_TRUE(reg_.KeyExists(locked));
     setDacl(nullptr);  // everyone again, so the key can be cleaned away
 }
 

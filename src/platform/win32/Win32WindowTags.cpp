@@ -9,9 +9,10 @@ namespace oxm::win32 {
 
 namespace {
 // Two properties: a property holds one pointer-sized value, and the pair needs 96 bits. The
-// process id is never 0, so its property's presence is the mark's.
+// process id is never 0, so its property's presence is the mark's. A third holds the order.
 constexpr wchar_t kProcessProp[] = L"Oxmere.HiddenBy.Process";
 constexpr wchar_t kStartedProp[] = L"Oxmere.HiddenBy.Started";
+constexpr wchar_t kOrderProp[] = L"Oxmere.HiddenBy.Order";
 static_assert(sizeof(HANDLE) == sizeof(std::uint64_t), "the start time needs a 64-bit property");
 
 std::uint64_t Ticks(const FILETIME& t) {
@@ -71,6 +72,15 @@ void Win32WindowTags::RemoveTag(WinHandle w) {
     const HWND hwnd = ToHwnd(w);
     RemovePropW(hwnd, kProcessProp);
     RemovePropW(hwnd, kStartedProp);
+    RemovePropW(hwnd, kOrderProp);
+}
+
+bool Win32WindowTags::SetHideOrder(WinHandle w, std::uint32_t order) {
+    return SetPropW(ToHwnd(w), kOrderProp, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(order)));
+}
+
+std::uint32_t Win32WindowTags::HideOrder(WinHandle w) {
+    return static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(GetPropW(ToHwnd(w), kOrderProp)));
 }
 
 }  // namespace oxm::win32

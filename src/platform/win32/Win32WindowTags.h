@@ -11,6 +11,8 @@ class Win32WindowTags : public IWindowTags {
     bool SetTag(WinHandle w, const InstanceId& id) override;
     std::optional<InstanceId> GetTag(WinHandle w) override;
     void RemoveTag(WinHandle w) override;
+    bool SetHideOrder(WinHandle w, std::uint32_t order) override;
+    std::uint32_t HideOrder(WinHandle w) override;
 
   private:
     std::optional<InstanceId> self_;

@@ -135,7 +135,10 @@ void DispatchFromLoop(MSG& msg, const std::vector<HWND>& dialogWindows) {
 
 void PumpUntilQuit(const std::vector<HWND>& dialogWindows) {
     MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchFromLoop(msg, dialogWindows);
+    // -1 is a message that could not be taken (another program's WM_COPYDATA or WM_SETTEXT too
+    // large to copy in): it is lost, not the loop. Only the quit message ends it.
+    for (BOOL got; (got = GetMessageW(&msg, nullptr, 0, 0)) != 0;)
+        if (got > 0) DispatchFromLoop(msg, dialogWindows);
 }
 
 void Win32Application::RunLoop(bool showMainForm) {

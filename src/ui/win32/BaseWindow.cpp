@@ -54,7 +54,7 @@ void BaseWindow::RunModal(HWND owner, const std::function<bool()>& done) {
             quitCode = msg.wParam;
             break;
         }
-        if (got == -1) break;
+        if (got == -1) continue;  // a message too large to copy in, lost on its own
         if (!hwnd_ || !IsDialogMessageW(hwnd_, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
