@@ -53,7 +53,8 @@ void RemoveAllWindowTrayIcons() {
 const std::vector<NotifyIconRecord>& WindowTrayIcons() { return Icons(); }
 
 void HideWindowToTray(WinHandle window, WinHandle owner) {
-    HideWindow(window, true);
+    // A window left on screen gets no icon: there would be nothing for it to bring back.
+    if (!HideWindow(window, true)) return;
     Text title = Sys().inspector->WindowText(window);
     NotifyIconRecord r;
     r.owner = owner;

@@ -62,6 +62,7 @@ TFrmOxmereMain::~TFrmOxmereMain() { SetHideRefusedNotice(nullptr); }
 // ---- start-up and every way out ------------------------------------------------------------
 
 void TFrmOxmereMain::FormCreate() {
+    SetSettingsWindow(Handle());
     LoadOptions();
     RegisterAllHotKeys();
     ApplyOptions();

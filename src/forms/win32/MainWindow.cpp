@@ -120,6 +120,10 @@ void MainWindow::HideForm() { ShowWindow(hwnd_, SW_HIDE); }
 
 void MainWindow::SetCaption(const Text& caption) { SetWindowTextW(hwnd_, W(caption)); }
 
+ui::TControl* MainWindow::FocusedControl() {
+    return controlsBuilt_ && GetForegroundWindow() == hwnd_ ? ControlOf(GetFocus()) : nullptr;
+}
+
 // A named command first (forms/MenuCommands.h), else an unnamed item by its position.
 void MainWindow::MenuCommand(UINT id) {
     ui::TMenuItem* item = ui::FindCommand(form_.st, id);

@@ -24,6 +24,7 @@ class MainWindow : public ui::win32::BaseWindow, public FormPeer {
     void ShowForm() override;
     void HideForm() override;
     void SetCaption(const Text& caption) override;
+    ui::TControl* FocusedControl() override;
 
     // The control showing a component; the controls are made on first need.
     HWND ControlWindow(const ui::TControl& c);
