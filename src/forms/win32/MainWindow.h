@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "forms/MainForm.h"
+#include "forms/win32/KeyReleaseWatch.h"
 #include "platform/win32/Handles.h"
 #include "ui/win32/ApplicationWindow.h"
 #include "ui/win32/ImageList.h"
@@ -67,9 +68,8 @@ class MainWindow : public ui::win32::BaseWindow, public FormPeer {
     HWND lastFocus_ = nullptr;
     UINT heldKey_ = 0;  // a hotkey's key not yet seen released since it acted
     ULONGLONG upSince_ = 0;
-    UniqueHhook releaseHook_;  // while a key is held
-    static MainWindow* watching_;
-    static LRESULT CALLBACK WatchRelease(int code, WPARAM wp, LPARAM lp);
+    KeyReleaseWatch release_;  // while a key is held
+    void OnKeyReleased(UINT vk);
     LPARAM pendingPress_ = 0;  // a hotkey pressed while the menu was open
     // The hotkey editor that last had a key, the modifier presses held back from it and the
     // modifiers (bits: Shift, Ctrl, Alt) it was given.
