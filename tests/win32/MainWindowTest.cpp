@@ -386,6 +386,48 @@ TEST_F(MainWindowTest, MenuKeyListsWindowsUnderTheirHeadersAndShowsAHiddenOneAga
     EXPECT_EQ(HiddenWindows.Items(0).Handle, FromHwnd(second));
 }
 
+// A press that comes while the chosen command runs a loop of its own (a message box) acts once
+// the command is done: neither inside it nor never.
+TEST_F(MainWindowTest, HotkeyPressedWhileAMenuCommandRunsActsAfterIt) {
+    HWND user = Target(L"User's window");
+    ASSERT_TRUE(WaitFor([&] {
+        SetForegroundWindow(user);
+        return GetForegroundWindow() == user;
+    }));
+    auto& items = form_->pmnuTray.Items;
+    auto asking = std::make_unique<ui::TMenuItem>("Asking", u"Ask");
+    asking->OnClick = [](ui::TMenuItem&) {
+        ui::Application().MessageBox(u"Go on?", u"Asking", ui::kMB_OK);
+    };
+    items.Insert(items.Count(), std::move(asking));
+    bool chose = false, visibleDuringBox = false;
+    int ticksSincePress = -1;
+    ASSERT_TRUE(Drive([&] { SendMessageW(Main(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F2)); },
+                      [&] {
+                          if (HWND menu = OpenMenuWindow(); menu && !chose) {
+                              chose = true;
+                              Key(menu, VK_UP);  // the last item
+                              Key(menu, VK_RETURN);
+                              return false;
+                          }
+                          HWND box = OpenBox();
+                          if (!box) return false;
+                          if (ticksSincePress < 0) {
+                              PostMessageW(Main(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F4));
+                              ticksSincePress = 0;
+                          }
+                          // Long enough for the press's own timer to have come round.
+                          if (++ticksSincePress < 6) return false;
+                          visibleDuringBox = IsWindowVisible(user) != FALSE;
+                          AnswerBox(box, IDOK);
+                          return true;
+                      }));
+    EXPECT_TRUE(visibleDuringBox) << "the press acted inside the command";
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(user); })) << "the press was lost";
+    ASSERT_EQ(HiddenWindows.Count(), 1);
+    EXPECT_EQ(HiddenWindows.Items(0).Handle, FromHwnd(user));
+}
+
 // An item's icon is looked up as the open menu draws it, and drawn from the image list.
 TEST_F(MainWindowTest, OpenMenuDrawsEachWindowsIcon) {
     HWND iconic = Target(L"Iconic");

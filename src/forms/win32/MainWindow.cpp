@@ -57,6 +57,9 @@ MainWindow::MainWindow(TFrmOxmereMain& form, ui::win32::Win32Application& app)
     images_ = std::make_unique<ui::win32::Win32ImageList>(Scale(16));
     form_.imglistWindowsIcon.Peer = images_.get();
     form_.pmnuTray.Peer = &app_.Menus();
+    form_.pmnuTray.OnClosed = [this] {
+        if (pendingPress_ != 0) SetTimer(hwnd_, kPendingPressTimer, USER_TIMER_MINIMUM, nullptr);
+    };
     app_.BindTrayIcon(form_.TrayIcon1);
     app_.DialogWindows.push_back(hwnd_);
     app_.ShowMainForm = [this] { ShowForm(); };
@@ -70,6 +73,7 @@ MainWindow::~MainWindow() {
     form_.Peer = nullptr;
     form_.imglistWindowsIcon.Peer = nullptr;
     form_.pmnuTray.Peer = nullptr;
+    form_.pmnuTray.OnClosed = nullptr;
     for (auto* c : form_.Controls) c->Peer = nullptr;
 }
 
@@ -278,8 +282,15 @@ void MainWindow::OnHeldKeyTimer() {
 
 void MainWindow::OnPendingPressTimer() {
     KillTimer(hwnd_, kPendingPressTimer);
+    // Still on screen once the input before the press was taken: the press is the open menu's.
+    // Gone from the screen, the menu's chosen command is running (perhaps a message box's
+    // loop): the press waits for it, and the menu's close brings it back here.
+    if (form_.pmnuTray.Tracking()) {
+        if (MenuOnScreen()) pendingPress_ = 0;
+        return;
+    }
     const LPARAM lp = std::exchange(pendingPress_, 0);
-    if (lp != 0 && !form_.pmnuTray.Tracking()) ActOnHotKey(lp);
+    if (lp != 0) ActOnHotKey(lp);
 }
 
 void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
