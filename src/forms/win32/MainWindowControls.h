@@ -6,6 +6,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "forms/win32/MainWindow.h"
 #include "platform/win32/Convert.h"
@@ -20,7 +23,9 @@ bool Is(const ui::TControl* c) {
 // Mirrors a component's state on its control.
 class MainWindow::ControlPeer : public ui::ControlPeer {
   public:
-    explicit ControlPeer(HWND hwnd) : hwnd_(hwnd) {}
+    // `fitList` lays out a list's columns once its rows have changed.
+    ControlPeer(HWND hwnd, std::function<void(HWND)> fitList)
+        : hwnd_(hwnd), fitList_(std::move(fitList)) {}
     void Sync(ui::TControl& c, ui::Prop what) override {
         switch (what) {
             case ui::Prop::Caption:
@@ -57,19 +62,40 @@ class MainWindow::ControlPeer : public ui::ControlPeer {
                 break;
         }
     }
-    // Each column as wide as its header and its widest entry, whatever the font and DPI.
+    // Each column as wide as its header and its widest entry, whatever the font and DPI, as far
+    // as the list has room: then the widest give way until every column shows, none narrower
+    // than its caption needs, and the cells cut short end in an ellipsis.
     static void FitColumns(HWND list) {
         HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
         const int count =
             header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+        std::vector<LRESULT> want(static_cast<std::size_t>(count)), least(want);
+        LRESULT total = 0;
         for (int i = 0; i < count; ++i) {
             SendMessageW(list, LVM_SETCOLUMNWIDTH, i, LVSCW_AUTOSIZE);
             const LRESULT entries = SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0);
             SendMessageW(list, LVM_SETCOLUMNWIDTH, i, LVSCW_AUTOSIZE_USEHEADER);
             const LRESULT caption = SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0);
-            SendMessageW(list, LVM_SETCOLUMNWIDTH, i,
-                         std::max({entries, caption, HeaderTextWidth(list, header, i)}));
+            // The last column's header width is all the room left, not what its caption needs.
+            least[i] = std::max(i + 1 < count ? caption : 0, HeaderTextWidth(list, header, i));
+            want[i] = std::max(entries, least[i]);
+            total += want[i];
         }
+        RECT client{};
+        GetClientRect(list, &client);
+        LRESULT room = client.right;
+        if (total > room && room > 0) {
+            // The narrowest first: each takes what it wants up to an even share of what is left.
+            std::vector<int> order(static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i) order[i] = i;
+            std::sort(order.begin(), order.end(), [&](int a, int b) { return want[a] < want[b]; });
+            for (int k = 0; k < count; ++k) {
+                const int i = order[k];
+                want[i] = std::max(least[i], std::min(want[i], room / (count - k)));
+                room -= want[i];
+            }
+        }
+        for (int i = 0; i < count; ++i) SendMessageW(list, LVM_SETCOLUMNWIDTH, i, want[i]);
     }
     // What the header needs to draw a column's caption whole: the text and the margin the
     // header control keeps on each side (three edges). Wine's LVSCW_AUTOSIZE_USEHEADER leaves
@@ -111,9 +137,10 @@ class MainWindow::ControlPeer : public ui::ControlPeer {
             SendMessageW(hwnd_, LVM_SETITEMSTATE, list.Selected(),
                          reinterpret_cast<LPARAM>(&state));
         }
-        FitColumns(hwnd_);
+        if (fitList_) fitList_(hwnd_);
     }
     HWND hwnd_;
+    std::function<void(HWND)> fitList_;
 };
 
 // A panel or a tab page: a plain window that passes its children's notifications on to the
