@@ -37,7 +37,8 @@ void TRulesPage::Place(ui::TControl& page, std::vector<ui::TControl*>& controls)
 }
 
 void TRulesPage::AddComponents(std::vector<ui::TComponent*>& components) {
-    components.insert(components.end(), {&lblRules, &lvRules, &BtnAddRule, &BtnEditRule, &BtnRemoveRule});
+    components.insert(components.end(),
+                      {&lblRules, &lvRules, &BtnAddRule, &BtnEditRule, &BtnRemoveRule});
 }
 
 const char16_t* TRulesPage::ActionText(std::uint32_t action) {

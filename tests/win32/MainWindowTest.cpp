@@ -726,7 +726,8 @@ TEST_F(MainWindowTest, RulesListFitsItsColumnsAndTakesEnterAndDelete) {
                 const bool tipped = std::any_of(tips.begin(), tips.end(),
                                                 [&](const auto& t) { return t.first == whole; });
                 if (needed + 12 > width)
-                    EXPECT_TRUE(tipped) << when << ": no tip for " << Narrow(row[static_cast<std::size_t>(i)]);
+                    EXPECT_TRUE(tipped)
+                        << when << ": no tip for " << Narrow(row[static_cast<std::size_t>(i)]);
                 if (!tipped) EXPECT_GE(width, needed) << when << ": cut without a tip";
             }
             // The header draws its caption inside a margin of three edges on each side; in

@@ -150,11 +150,13 @@ TEST_F(RuleDialogWin32Test, PickedWindowFillsTheFieldsAndMovesTheFocusToOk) {
         SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
             if (step()) KillTimer(nullptr, id);
         });
-        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(104, BN_CLICKED), reinterpret_cast<LPARAM>(pick));
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(104, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(pick));
     }));
     EXPECT_TRUE(std::any_of(offered.begin(), offered.end(),
                             [](const std::wstring& o) { return o.rfind(L"owner  (", 0) == 0; }));
-    for (const std::wstring& o : offered) EXPECT_EQ(o.find(L"Qualdrex Pallion"), std::wstring::npos);
+    for (const std::wstring& o : offered)
+        EXPECT_EQ(o.find(L"Qualdrex Pallion"), std::wstring::npos);
     EXPECT_EQ(focus, ok) << "the focus stayed on the pick button: " << (focus == pick);
     DestroyWindow(settings);
     test::ResetProgramGlobals();

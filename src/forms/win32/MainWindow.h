@@ -55,8 +55,10 @@ class MainWindow : public ui::win32::BaseWindow, public FormPeer {
     int CheckBoxWidth(const ui::TControl& box, int width) const;
     // Fits a list's columns in it, and gives each cell cut short a tip with its whole text.
     void FitList(HWND list);
-    static constexpr int kTipTextLength = 1040;  // a rule's longest title, and more
-    UINT_PTR cellTips_ = 0;  // the list's tools are numbered 1 to this
+    // Room for a rule's longest title, and more.
+    static constexpr int kTipTextLength = 1040;
+    // The list's tools are numbered 1 to this.
+    UINT_PTR cellTips_ = 0;
     void SelectPage(int index);
     bool EditorKey(MSG& msg);
     int Scale(int v) const { return MulDiv(v, static_cast<int>(dpi_), 96); }
