@@ -80,9 +80,12 @@ void TFrmOxmereMain::Button1Click() {
 
 void TFrmOxmereMain::Exit1Click() {
     try {
-        if (AppSettings().ExitRestoreWindow())
+        if (AppSettings().ExitRestoreWindow()) {
+            // As every show path does: the window shown last keeps the foreground, which the
+            // menu would otherwise hand back to the window it was opened over.
+            if (HiddenWindows.Count() > 0) menuActivatedWindow_ = true;
             RestoreAllHiddenWindows();
-        else
+        } else
             LeaveHiddenWindowsHidden();
     } catch (...) {
         RemoveAllWindowTrayIcons();

@@ -284,6 +284,18 @@ TEST_F(HotKeyTest, MenuKeyGivesTheForegroundBackUnlessTheCommandActivatedAWindow
         {"showing a hidden window", [&] { return IndexOf(form->PmnuInvisibledWindows) + 1; },
          false},
         {"showing the main window", [&] { return IndexOf(form->Donothing1); }, false},
+        {"exit, restoring the hidden window",
+         [&] {
+             fp.registry.PutDword(kKey, u"ExitRestoreWindow", 1);
+             return IndexOf(form->Exit1);
+         },
+         false},
+        {"exit, leaving it hidden",
+         [&] {
+             fp.registry.PutDword(kKey, u"ExitRestoreWindow", 0);
+             return IndexOf(form->Exit1);
+         },
+         true},
         {"dismissed after the user's window closed",
          [&] {
              desk.Destroy(user);
