@@ -75,7 +75,7 @@ void MainWindow::CreateControls() {
             throw AppError(
                 FormatMessageText(ui::MsgCreateWindowFailed, Text(c->Name.begin(), c->Name.end())));
         controls_.push_back({c, w});
-        peers_.push_back(std::make_unique<ControlPeer>(w, [this](HWND list) { FitList(list); }));
+        peers_.push_back(std::make_unique<ControlPeer>(w, this));
         c->Peer = peers_.back().get();
         c->Peer->Sync(*c, ui::Prop::Enabled);
         if (Is<ui::TStatusBar>(c)) c->Peer->Sync(*c, ui::Prop::Caption);
@@ -188,12 +188,12 @@ void MainWindow::FitList(HWND list) {
     HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
     const int columns = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
     const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    std::wstring text(kTipTextLength, L'\0');
+    wchar_t text[kTipTextLength];
     for (int row = 0; row < rows; ++row) {
         for (int col = 0; col < columns; ++col) {
             LVITEMW item{};
             item.iSubItem = col;
-            item.pszText = text.data();
+            item.pszText = text;
             item.cchTextMax = kTipTextLength;
             SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
             RECT cell{};
@@ -202,12 +202,12 @@ void MainWindow::FitList(HWND list) {
             SendMessageW(list, LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(&cell));
             // The list keeps a margin on either side of a cell's text.
             const LRESULT needed =
-                SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.data()));
+                SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text));
             if (needed + Scale(12) <= cell.right - cell.left) continue;
             ti.uFlags = TTF_SUBCLASS;
             ti.uId = ++cellTips_;
             ti.rect = cell;
-            ti.lpszText = text.data();
+            ti.lpszText = text;
             SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
         }
     }

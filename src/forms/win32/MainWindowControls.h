@@ -6,9 +6,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <functional>
-#include <utility>
-#include <vector>
 
 #include "forms/win32/MainWindow.h"
 #include "platform/win32/Convert.h"
@@ -23,9 +20,8 @@ bool Is(const ui::TControl* c) {
 // Mirrors a component's state on its control.
 class MainWindow::ControlPeer : public ui::ControlPeer {
   public:
-    // `fitList` lays out a list's columns once its rows have changed.
-    ControlPeer(HWND hwnd, std::function<void(HWND)> fitList)
-        : hwnd_(hwnd), fitList_(std::move(fitList)) {}
+    // `window` lays out a list's columns once its rows have changed.
+    ControlPeer(HWND hwnd, MainWindow* window) : hwnd_(hwnd), window_(window) {}
     void Sync(ui::TControl& c, ui::Prop what) override {
         switch (what) {
             case ui::Prop::Caption:
@@ -67,9 +63,12 @@ class MainWindow::ControlPeer : public ui::ControlPeer {
     // than its caption needs, and the cells cut short end in an ellipsis.
     static void FitColumns(HWND list) {
         HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+        constexpr int kMost = 8;
         const int count =
-            header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
-        std::vector<LRESULT> want(static_cast<std::size_t>(count)), least(want);
+            header ? std::min(kMost, static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)))
+                   : 0;
+        LRESULT want[kMost] = {}, least[kMost] = {};
+        bool placed[kMost] = {};
         LRESULT total = 0;
         for (int i = 0; i < count; ++i) {
             SendMessageW(list, LVM_SETCOLUMNWIDTH, i, LVSCW_AUTOSIZE);
@@ -84,16 +83,15 @@ class MainWindow::ControlPeer : public ui::ControlPeer {
         RECT client{};
         GetClientRect(list, &client);
         LRESULT room = client.right;
-        if (total > room && room > 0) {
-            // The narrowest first: each takes what it wants up to an even share of what is left.
-            std::vector<int> order(static_cast<std::size_t>(count));
-            for (int i = 0; i < count; ++i) order[i] = i;
-            std::sort(order.begin(), order.end(), [&](int a, int b) { return want[a] < want[b]; });
-            for (int k = 0; k < count; ++k) {
-                const int i = order[k];
-                want[i] = std::max(least[i], std::min(want[i], room / (count - k)));
-                room -= want[i];
-            }
+        // Short of room, the narrowest first: each takes what it wants up to an even share of
+        // what is left.
+        for (int left = count; total > room && room > 0 && left > 0; --left) {
+            int i = -1;
+            for (int j = 0; j < count; ++j)
+                if (!placed[j] && (i < 0 || want[j] < want[i])) i = j;
+            placed[i] = true;
+            want[i] = std::max(least[i], std::min(want[i], room / left));
+            room -= want[i];
         }
         for (int i = 0; i < count; ++i) SendMessageW(list, LVM_SETCOLUMNWIDTH, i, want[i]);
     }
@@ -137,10 +135,10 @@ class MainWindow::ControlPeer : public ui::ControlPeer {
             SendMessageW(hwnd_, LVM_SETITEMSTATE, list.Selected(),
                          reinterpret_cast<LPARAM>(&state));
         }
-        if (fitList_) fitList_(hwnd_);
+        window_->FitList(hwnd_);
     }
     HWND hwnd_;
-    std::function<void(HWND)> fitList_;
+    MainWindow* window_;
 };
 
 // A panel or a tab page: a plain window that passes its children's notifications on to the
