@@ -67,14 +67,14 @@ std::vector<WinHandle> VisibleOwnedWindows(WinHandle window) {
 // the hide was meant to take out of sight, and one alone on the desktop is no use to anyone.
 // Owned windows already found are given; otherwise they are looked for once the window is
 // known to be one that may be hidden.
-bool HideGroup(WinHandle window, bool remember, const std::vector<WinHandle>* ownedFound) {
+void HideGroup(WinHandle window, bool remember, const std::vector<WinHandle>* ownedFound) {
     auto record = BuildWindowRecord(window);
-    if (record->Handle == 0) return false;
+    if (record->Handle == 0) return;
     // A program with higher rights refuses the change: leave its window alone, unrecorded
     // and unmarked, rather than list a window on screen as hidden.
     if (RunsWithHigherRights(window)) {
         TellHideRefused(window);
-        return false;
+        return;
     }
     const std::vector<WinHandle> owned = ownedFound ? *ownedFound : VisibleOwnedWindows(window);
     const TQvWindow* kept = nullptr;
@@ -98,10 +98,9 @@ bool HideGroup(WinHandle window, bool remember, const std::vector<WinHandle>* ow
             for (WinHandle w : owned) UnmarkWindow(w);
         }
         TellHideRefused(window);
-        return false;
+        return;
     }
     for (WinHandle w : owned) SetShowCommand(w, SW_HIDE_);
-    return true;
 }
 
 // Back in their order, the front one last, and the one that was active after them all, so it
@@ -125,7 +124,7 @@ void ShowOwnedWindows(WinHandle window, const std::vector<WinHandle>& owned, Win
 }
 }  // namespace
 
-bool HideWindow(WinHandle window, bool remember) { return HideGroup(window, remember, nullptr); }
+void HideWindow(WinHandle window, bool remember) { HideGroup(window, remember, nullptr); }
 
 void ShowHiddenWindow(WinHandle window, bool forget) {
     std::vector<WinHandle> owned;

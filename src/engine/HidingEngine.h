@@ -14,8 +14,7 @@ void SetHideRefusedNotice(std::function<void(const Text& title)> notice);
 
 // A window goes with its visible owned windows (dialogs, palettes, and theirs), and comes
 // back with those that are still there, in their z-order, the one that was active on top.
-// False when the window was left as it was (not one that may be hidden, or it refused).
-bool HideWindow(WinHandle window, bool remember);
+void HideWindow(WinHandle window, bool remember);
 void ShowHiddenWindow(WinHandle window, bool forget);
 // Drops every record of a window shown already, and its marks, without showing it again: a
 // second show would take the focus back from the dialog that was given it.
