@@ -231,10 +231,13 @@ TEST_F(Keyboard, OwnHotkeysPressedInAnEditorAreTypedIntoIt) {
     ASSERT_TRUE(CloseMenu(app));
     EXPECT_TRUE(IsWindowVisible(app.Main()));
     EXPECT_FALSE(NotifyIconExists(app.Main(), mainId));
-    if (hidden) EXPECT_TRUE(hidden->empty());
-    if (items)
+    if (hidden) {
+        EXPECT_TRUE(hidden->empty());
+    }
+    if (items) {
         for (const std::wstring& item : *items)
             EXPECT_EQ(item.find(L"Qualdrex Pallion"), std::wstring::npos) << "listed";
+    }
 }
 
 // The fourth row, from a fresh registry: no key until one is typed and assigned, then it works.

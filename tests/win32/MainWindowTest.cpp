@@ -717,7 +717,9 @@ TEST_F(MainWindowTest, RulesListFitsItsColumnsAndTakesEnterAndDelete) {
             SendMessageW(list, LVM_SETCOLUMNWIDTH, i, LVSCW_AUTOSIZE);
             const LRESULT entries = SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0);
             SendMessageW(list, LVM_SETCOLUMNWIDTH, i, width);
-            if (roomForAll) EXPECT_GE(width, entries) << when << ", column " << i << ", entries";
+            if (roomForAll) {
+                EXPECT_GE(width, entries) << when << ", column " << i << ", entries";
+            }
             // Every cell that does not show whole has a tip with its whole text over it.
             for (const auto& row : page.lvRules.Rows()) {
                 const std::wstring whole = oxm::win32::W(row[static_cast<std::size_t>(i)]);
@@ -725,10 +727,13 @@ TEST_F(MainWindowTest, RulesListFitsItsColumnsAndTakesEnterAndDelete) {
                                                     reinterpret_cast<LPARAM>(whole.c_str()));
                 const bool tipped = std::any_of(tips.begin(), tips.end(),
                                                 [&](const auto& t) { return t.first == whole; });
-                if (needed + 12 > width)
+                if (needed + 12 > width) {
                     EXPECT_TRUE(tipped)
                         << when << ": no tip for " << Narrow(row[static_cast<std::size_t>(i)]);
-                if (!tipped) EXPECT_GE(width, needed) << when << ": cut without a tip";
+                }
+                if (!tipped) {
+                    EXPECT_GE(width, needed) << when << ": cut without a tip";
+                }
             }
             // The header draws its caption inside a margin of three edges on each side; in
             // less room it ends the caption with an ellipsis.
@@ -745,7 +750,9 @@ TEST_F(MainWindowTest, RulesListFitsItsColumnsAndTakesEnterAndDelete) {
                 << when << ", column " << i << ": caption cut";
         }
         EXPECT_LE(right, client.right) << when << ": the last column ends outside the list";
-        if (roomForAll) EXPECT_TRUE(tips.empty()) << when;
+        if (roomForAll) {
+            EXPECT_TRUE(tips.empty()) << when;
+        }
     };
     fits("empty", true);
     const HideRule rules[] = {
