@@ -396,9 +396,7 @@ TEST_F(MainWindowTest, HotkeyPressedWhileAMenuCommandRunsActsAfterIt) {
     }));
     auto& items = form_->pmnuTray.Items;
     auto asking = std::make_unique<ui::TMenuItem>("Asking", u"Ask");
-    asking->OnClick = [](ui::TMenuItem&) {
-        ui::Application().MessageBox(u"Go on?", u"Asking", ui::kMB_OK);
-    };
+    asking->OnClick = [](ui::TMenuItem&) { MessageBoxW(nullptr, L"Go on?", L"Asking", MB_OK); };
     items.Insert(items.Count(), std::move(asking));
     bool chose = false, visibleDuringBox = false;
     int ticksSincePress = -1;
