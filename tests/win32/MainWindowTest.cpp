@@ -725,12 +725,12 @@ TEST_F(MainWindowTest, RulesListFitsItsColumnsAndTakesEnterAndDelete) {
                                                     reinterpret_cast<LPARAM>(whole.c_str()));
                 const bool tipped = std::any_of(tips.begin(), tips.end(),
                                                 [&](const auto& t) { return t.first == whole; });
-                if (needed + 12 > width) {
+                if (width < entries && needed > width) {
                     EXPECT_TRUE(tipped)
                         << when << ": no tip for " << Narrow(row[static_cast<std::size_t>(i)]);
                 }
-                if (!tipped) {
-                    EXPECT_GE(width, needed) << when << ": cut without a tip";
+                if (width >= entries) {
+                    EXPECT_FALSE(tipped) << when << ": a tip for a whole text";
                 }
             }
             // The header draws its caption inside a margin of three edges on each side; in
@@ -749,7 +749,9 @@ TEST_F(MainWindowTest, RulesListFitsItsColumnsAndTakesEnterAndDelete) {
         }
         EXPECT_LE(right, client.right) << when << ": the last column ends outside the list";
         if (roomForAll) {
-            EXPECT_TRUE(tips.empty()) << when;
+            for (const auto& [text, rect] : tips)
+                ADD_FAILURE() << when << ": a tip for " << Narrow(text) << " over " << rect.left
+                              << ".." << rect.right;
         }
     };
     fits("empty", true);

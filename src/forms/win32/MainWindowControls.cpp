@@ -175,9 +175,12 @@ void MainWindow::Layout() {
 }
 
 void MainWindow::FitList(HWND list) {
-    ControlPeer::FitColumns(list);
+    LRESULT entries[ControlPeer::kMostColumns] = {};
+    ControlPeer::FitColumns(list, entries);
     if (!tooltip_) return;
-    // A cell cut short shows its whole text in a tip: one tool per such cell, made afresh.
+    // A cell cut short shows its whole text in a tip: one tool per such cell, made afresh. A
+    // column narrower than its entries need cuts the cells whose text, with the margin the
+    // list keeps around its widest one, is wider than the column.
     TTTOOLINFOW ti{};
     ti.cbSize = sizeof(ti);
     ti.hwnd = list;
@@ -186,24 +189,31 @@ void MainWindow::FitList(HWND list) {
         SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
     }
     HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-    const int columns = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+    const int columns =
+        header ? std::min(ControlPeer::kMostColumns,
+                          static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)))
+               : 0;
     const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     wchar_t text[kTipTextLength];
-    for (int row = 0; row < rows; ++row) {
-        for (int col = 0; col < columns; ++col) {
-            LVITEMW item{};
-            item.iSubItem = col;
-            item.pszText = text;
-            item.cchTextMax = kTipTextLength;
-            SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    auto read = [&](int row, int col) {
+        LVITEMW item{};
+        item.iSubItem = col;
+        item.pszText = text;
+        item.cchTextMax = kTipTextLength;
+        SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+        return SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text));
+    };
+    for (int col = 0; col < columns; ++col) {
+        const LRESULT width = SendMessageW(list, LVM_GETCOLUMNWIDTH, col, 0);
+        if (width >= entries[col]) continue;
+        LRESULT widest = 0;
+        for (int row = 0; row < rows; ++row) widest = std::max(widest, read(row, col));
+        for (int row = 0; row < rows; ++row) {
+            if (read(row, col) + entries[col] - widest <= width) continue;
             RECT cell{};
             cell.top = col;
             cell.left = LVIR_LABEL;
             SendMessageW(list, LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(&cell));
-            // The list keeps a margin on either side of a cell's text.
-            const LRESULT needed =
-                SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text));
-            if (needed + Scale(12) <= cell.right - cell.left) continue;
             ti.uFlags = TTF_SUBCLASS;
             ti.uId = ++cellTips_;
             ti.rect = cell;

@@ -61,9 +61,11 @@ class MainWindow::ControlPeer : public ui::ControlPeer {
     // Each column as wide as its header and its widest entry, whatever the font and DPI, as far
     // as the list has room: then the widest give way until every column shows, none narrower
     // than its caption needs, and the cells cut short end in an ellipsis.
-    static void FitColumns(HWND list) {
+    // `entries` gets each column's width for its entries whole (at most kMostColumns).
+    static constexpr int kMostColumns = 8;
+    static void FitColumns(HWND list, LRESULT* entries) {
         HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-        constexpr int kMost = 8;
+        constexpr int kMost = kMostColumns;
         const int count =
             header ? std::min(kMost, static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)))
                    : 0;
@@ -72,12 +74,13 @@ class MainWindow::ControlPeer : public ui::ControlPeer {
         LRESULT total = 0;
         for (int i = 0; i < count; ++i) {
             SendMessageW(list, LVM_SETCOLUMNWIDTH, i, LVSCW_AUTOSIZE);
-            const LRESULT entries = SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0);
+            entries[i] = SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0);
             SendMessageW(list, LVM_SETCOLUMNWIDTH, i, LVSCW_AUTOSIZE_USEHEADER);
             const LRESULT caption = SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0);
-            // The last column's header width is all the room left, not what its caption needs.
-            least[i] = std::max(i + 1 < count ? caption : 0, HeaderTextWidth(list, header, i));
-            want[i] = std::max(entries, least[i]);
+            // The last column's header width is all the room left, not what its caption needs;
+            // Wine's takes the entries in as well. The caption alone is what may not be cut.
+            least[i] = HeaderTextWidth(list, header, i);
+            want[i] = std::max({entries[i], i + 1 < count ? caption : 0, least[i]});
             total += want[i];
         }
         RECT client{};
