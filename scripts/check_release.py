@@ -51,8 +51,24 @@ def require(doc, keys, where):
 
 def pack(script_dir, build, source, out, epoch):
     cmd = [sys.executable, str(script_dir / "package.py"), "--build", str(build), "--source", str(source),
-           "--url", "https://example.invalid/oxmere/releases", "--out", str(out), "--epoch", str(epoch)]
+           "--url", "https://example.invalid/oxmere/releases", "--out", str(out), "--epoch", str(epoch),
+           "--placeholder-url"]
     subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL)
+
+
+def check_refuses_placeholder(script_dir, build, source):
+    """Without --placeholder-url, an example address is refused, said so, and nothing written."""
+    out = Path(tempfile.mkdtemp(prefix="oxmere-refused-"))
+    try:
+        for url in ("https://example.org/oxmere/releases", "http://downloads.example.com/oxmere"):
+            cmd = [sys.executable, str(script_dir / "package.py"), "--build", str(build), "--source",
+                   str(source), "--url", url, "--out", str(out / "dist")]
+            run = subprocess.run(cmd, capture_output=True, text=True)
+            check(run.returncode != 0 and "example address" in run.stderr and "ARCHIVE_BASE_URL" in run.stderr,
+                  "package.py refuses {} and says why (status {}, {!r})".format(url, run.returncode, run.stderr))
+            check(not (out / "dist").exists(), "nothing written for {}".format(url))
+    finally:
+        shutil.rmtree(out, ignore_errors=True)
 
 
 def check_dist(dist, build, source):
@@ -68,6 +84,11 @@ def check_dist(dist, build, source):
 
     with zipfile.ZipFile(archive) as z:
         names = sorted(z.namelist())
+        for info in z.infolist():
+            mode = 0o100755 if info.filename == "Oxmere.exe" else 0o100644
+            check(info.create_system == 3 and info.external_attr >> 16 == mode,
+                  "{}: Unix mode {:o} (found system {}, mode {:o})".format(
+                      info.filename, mode, info.create_system, info.external_attr >> 16))
         check(names == ["LICENSE.txt", "Oxmere.exe", "README.txt"], "archive entries: {}".format(names))
         if "Oxmere.exe" in names and build is not None:
             check(z.read("Oxmere.exe") == (build / "Oxmere.exe").read_bytes(),
@@ -81,6 +102,13 @@ def check_dist(dist, build, source):
         if "README.txt" in names:
             check(z.read("README.txt").startswith("Oxmere {}\r\n".format(version).encode()),
                   "read-me starts with the program's name and version")
+            readme = z.read("README.txt").decode("utf-8")
+            # Every feature, briefly, and the title the user meets Oxmere's windows by.
+            for topic in ('"Qualdrex Pallion"', "F4", "F3", "F2", "Show the window hidden last",
+                          "dialogs", "Show/Hide Task Bar", "Hotkey Setting", "Advanced",
+                          "More", "minimise button", "hide rules", "Pick window...", "/startMin",
+                          "/hide", "/run", "/list", "/exit", "administrator"):
+                check(topic in readme, "read-me covers {}".format(topic))
 
     winget_dir = dist / "winget" / "manifests" / "q" / "Qualdrex" / "Oxmere" / version
     base = "Qualdrex.Oxmere"
@@ -125,6 +153,10 @@ def check_dist(dist, build, source):
     check(scoop.get("license") == "MIT", "Scoop: license")
     auto_url = str((scoop.get("autoupdate") or {}).get("url", ""))
     check(auto_url.replace("$version", version) == scoop.get("url"), "Scoop: autoupdate URL gives this URL")
+    script = (scoop.get("uninstaller") or {}).get("script", "")
+    script = " ".join(script) if isinstance(script, list) else str(script)
+    check("Remove-ItemProperty" in script and "CurrentVersion\\Run" in script and "'Qualdrex Pallion'" in script,
+          "Scoop: the uninstaller removes the start-with-Windows value")
     return archive
 
 
@@ -183,6 +215,7 @@ def main():
                 if a.is_file():
                     check(a.read_bytes() == b.read_bytes(), "two packings: {} identical".format(a.name))
             archive = check_dist(work / "one", build, source)
+            check_refuses_placeholder(script_dir, build, source)
             if archive and not args.no_wine:
                 run_unpacked(archive, build)
         finally:

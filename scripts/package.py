@@ -6,6 +6,11 @@ Everything written is a function of the inputs only (no clock, no folder names, 
 fixed times), so packing the same program twice gives the same bytes.
 
   package.py --build BUILD_DIR --source SOURCE_DIR --url BASE_URL --out DIST_DIR [--epoch N]
+             [--placeholder-url]
+
+BASE_URL must be where the archive will really be published: an example address (example.org,
+.com, .net, .invalid) is refused, and nothing is written, unless --placeholder-url says it is
+meant (the tests pack with one).
 
 BUILD_DIR is a configured and built Windows build (Oxmere.exe, generated/Version.h,
 CMakeCache.txt); the version, the maker and the notice come from its Version.h, which CMake
@@ -19,6 +24,7 @@ import sys
 import time
 import zipfile
 from pathlib import Path
+from urllib.parse import urlparse
 
 PACKAGE_ID = "Qualdrex.Oxmere"
 MANIFEST_VERSION = "1.6.0"
@@ -45,6 +51,18 @@ def read_cache_value(build, name):
     return ""
 
 
+# The value that "Automatically start with windows startup" writes, named after the program's
+# windows' title.
+RUN_KEY = r"HKCU:\Software\Microsoft\Windows\CurrentVersion\Run"
+RUN_VALUE = "Qualdrex Pallion"
+
+
+def is_placeholder(url):
+    host = (urlparse(url).hostname or "").lower()
+    return any(host == d or host.endswith("." + d)
+               for d in ("example.org", "example.com", "example.net", "invalid"))
+
+
 def crlf(data):
     return data.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
 
@@ -56,8 +74,10 @@ def write_zip(path, files, epoch):
     with zipfile.ZipFile(path, "w") as z:
         for name in sorted(files):
             info = zipfile.ZipInfo(name, date_time=stamp)
-            info.create_system = 0  # MS-DOS attributes, whatever system packs it
-            info.external_attr = 0
+            # Unix modes, whatever system packs it, so unzip makes the files readable by all
+            # and the program executable.
+            info.create_system = 3
+            info.external_attr = (0o100755 if name.endswith(".exe") else 0o100644) << 16
             info.compress_type = zipfile.ZIP_DEFLATED
             z.writestr(info, files[name], compresslevel=9)
 
@@ -127,6 +147,12 @@ def scoop_manifest(meta, base_url, url, sha256, homepage):
         "hash": sha256,
         "bin": "Oxmere.exe",
         "shortcuts": [["Oxmere.exe", "Oxmere"]],
+        # Scoop removes the files; the start-with-Windows value would go on naming a program
+        # that is gone.
+        "uninstaller": {
+            "script": "Remove-ItemProperty -Path '{}' -Name '{}' -ErrorAction SilentlyContinue".format(
+                RUN_KEY, RUN_VALUE),
+        },
         "checkver": {"url": base_url + "/", "regex": r"Oxmere-([\d.]+)-x64\.zip"},
         "autoupdate": {
             "url": base_url + "/Oxmere-$version-x64.zip",
@@ -142,7 +168,14 @@ def main():
     ap.add_argument("--url", required=True, help="where the archive will be published (a folder URL)")
     ap.add_argument("--out", required=True, type=Path)
     ap.add_argument("--epoch", type=int, default=0, help="time of the archive's entries (the commit's time)")
+    ap.add_argument("--placeholder-url", action="store_true",
+                    help="the URL is an example address on purpose (a test's packing)")
     args = ap.parse_args()
+    if is_placeholder(args.url) and not args.placeholder_url:
+        print("package.py: {} is an example address, not where the archive is published; the "
+              "manifests would point nowhere. Set ARCHIVE_BASE_URL in scripts/release.sh (or pass "
+              "--url) to the real address; nothing was written.".format(args.url), file=sys.stderr)
+        return 2
 
     meta = read_version_header(args.build / "generated" / "Version.h")
     homepage = read_cache_value(args.build, "OXMERE_HELP_PAGE")

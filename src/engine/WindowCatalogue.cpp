@@ -14,6 +14,7 @@ TWindowsList HiddenWindows;
 
 namespace {
 WinHandle g_applicationWindow = 0;
+WinHandle g_settingsWindow = 0;
 
 // Icons are destroyed only through the platform that loaded them; should the platform be
 // replaced (tests do), icons of the old one are forgotten, not handed to the new one.
@@ -77,6 +78,7 @@ void TWindowsList::RemoveByHandle(WinHandle handle) {
 
 void SetApplicationWindow(WinHandle w) { g_applicationWindow = w; }
 WinHandle ApplicationWindow() { return g_applicationWindow; }
+void SetSettingsWindow(WinHandle w) { g_settingsWindow = w; }
 
 namespace {
 // What the rules compare with, found once per pass over the desktop: every taskbar window
@@ -97,7 +99,7 @@ std::unique_ptr<TQvWindow> BuildRecord(WinHandle window, const ListingPass& pass
     // A window that is gone reads as not visible, so no separate existence check.
     if (!in.IsWindowVisible(window)) return record;
     if (in.GetOwner(window) != 0) return record;
-    if (window == g_applicationWindow) return record;
+    if (window == g_applicationWindow || window == g_settingsWindow) return record;
     if (pass.IsTaskbar(window)) return record;
     const Text title = in.WindowText(window);
     if (title.empty()) return record;

@@ -50,6 +50,9 @@ extern TWindowsList HiddenWindows;
 // The program's own hidden application window, which is never offered for hiding.
 void SetApplicationWindow(WinHandle w);
 WinHandle ApplicationWindow();
+// The settings window, which is never listed either: the program hides it itself, and a record
+// of it would list it as visible and hidden at once.
+void SetSettingsWindow(WinHandle w);
 
 std::unique_ptr<TQvWindow> BuildWindowRecord(WinHandle window);
 // The window's own icons first, then the small icon of its program's file.

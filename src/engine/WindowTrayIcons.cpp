@@ -54,6 +54,12 @@ const std::vector<NotifyIconRecord>& WindowTrayIcons() { return Icons(); }
 
 void HideWindowToTray(WinHandle window, WinHandle owner) {
     HideWindow(window, true);
+    // Only a window held hidden gets an icon: one left on screen (not one that may be hidden,
+    // or refusing) would have an icon that brings nothing back.
+    bool held = false;
+    for (int i = 0; i < HiddenWindows.Count() && !held; ++i)
+        held = HiddenWindows.Items(i).Handle == window;
+    if (!held) return;
     Text title = Sys().inspector->WindowText(window);
     NotifyIconRecord r;
     r.owner = owner;

@@ -62,6 +62,7 @@ TFrmOxmereMain::~TFrmOxmereMain() { SetHideRefusedNotice(nullptr); }
 // ---- start-up and every way out ------------------------------------------------------------
 
 void TFrmOxmereMain::FormCreate() {
+    SetSettingsWindow(Handle());
     // Each step on its own: what one of them cannot read must not cost the tray icon, the
     // hotkeys or the rules. Errors go to the error box as they come.
     for (void (TFrmOxmereMain::*step)() :
@@ -90,9 +91,12 @@ void TFrmOxmereMain::Button1Click() {
 
 void TFrmOxmereMain::Exit1Click() {
     try {
-        if (AppSettings().ExitRestoreWindow())
+        if (AppSettings().ExitRestoreWindow()) {
+            // As every show path does: the window shown last keeps the foreground, which the
+            // menu would otherwise hand back to the window it was opened over.
+            if (HiddenWindows.Count() > 0) menuActivatedWindow_ = true;
             RestoreAllHiddenWindows();
-        else
+        } else
             LeaveHiddenWindowsHidden();
     } catch (...) {
         RemoveAllWindowTrayIcons();

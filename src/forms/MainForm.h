@@ -22,6 +22,8 @@ class FormPeer {
     virtual void ShowForm() = 0;
     virtual void HideForm() = 0;
     virtual void SetCaption(const Text& caption) = 0;
+    // The control that has the keyboard focus while the window is in the foreground.
+    virtual ui::TControl* FocusedControl() { return nullptr; }
 };
 
 class TFrmOxmereMain {

@@ -134,6 +134,17 @@ void TFrmOxmereMain::WMHotKey(std::int64_t lParam) {
     // While the menu is open the foreground is our own, and another menu would stack on it:
     // every hotkey waits until the menu has closed.
     if (pmnuTray.Tracking()) return;
+    // Typed into one of our own editors, a hotkey is the key the user is entering there. The
+    // editor's rule applies: Shift alone is dropped.
+    if (auto* editor = ui::ComponentCast<ui::THotKey>(Peer ? Peer->FocusedControl() : nullptr)) {
+        TShortCut code = key & 0xFF;
+        if (mods & 2) code |= 0x4000;
+        if (mods & 1) code |= 0x8000;
+        if ((mods & 4) && (mods & 3)) code |= 0x2000;
+        editor->SetHotKey(code);
+        editor->Change();
+        return;
+    }
     // With a dialog in front, the window it belongs to is hidden, and the dialog with it.
     auto target = [] {
         const WinHandle front = Sys().foreground->GetForegroundWindow();

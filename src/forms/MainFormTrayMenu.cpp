@@ -55,7 +55,11 @@ void TFrmOxmereMain::AddWindowItems(const TWindowsList& list, ui::TMenuItem* hea
     ui::TMenuItem& items = pmnuTray.Items;
     for (int i = 0; i < list.Count(); ++i) {
         const TQvWindow& record = list.Items(i);
-        auto item = std::make_unique<ui::TMenuItem>("", record.Caption);
+        // A TAB would start the item's shortcut column, a line break would split the item.
+        Text caption = record.Caption;
+        for (char16_t& ch : caption)
+            if (ch < u' ') ch = u' ';
+        auto item = std::make_unique<ui::TMenuItem>("", caption);
         item->Literal = true;
         // Images go into the list when the menu first draws their item: a long menu draws
         // only the items on screen, and a window's icon may take a message to its program.

@@ -17,7 +17,10 @@ void TRulesPage::Place(ui::TControl& page, std::vector<ui::TControl*>& controls)
         controls.push_back(&c);
     };
     // Under the minimise-button option, within the page's 283 x 204.
-    place(lvRules, 10, 66, 259, 102);
+    // The label comes right before the list: that is how a screen reader finds its name.
+    place(lblRules, 10, 64, 259, 13);
+    lblRules.SetCaption(u"Hide rules:");
+    place(lvRules, 10, 78, 259, 90);
     lvRules.Columns = {{u"Program", 72}, {u"Title text", 60}, {u"Action", 104}};
     lvRules.OnDblClick = [this] { BtnEditRuleClick(); };
     lvRules.OnSelectItem = [this] { SelectionChanged(); };
@@ -34,7 +37,8 @@ void TRulesPage::Place(ui::TControl& page, std::vector<ui::TControl*>& controls)
 }
 
 void TRulesPage::AddComponents(std::vector<ui::TComponent*>& components) {
-    components.insert(components.end(), {&lvRules, &BtnAddRule, &BtnEditRule, &BtnRemoveRule});
+    components.insert(components.end(),
+                      {&lblRules, &lvRules, &BtnAddRule, &BtnEditRule, &BtnRemoveRule});
 }
 
 const char16_t* TRulesPage::ActionText(std::uint32_t action) {

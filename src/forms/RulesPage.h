@@ -69,6 +69,7 @@ class TRulesPage {
     TRulesPage(const TRulesPage&) = delete;
     TRulesPage& operator=(const TRulesPage&) = delete;
 
+    ui::TLabel lblRules{"lblRules"};  // names the list, for screen readers too
     ui::TListView lvRules{"lvRules"};
     ui::TButton BtnAddRule{"BtnAddRule"};
     ui::TButton BtnEditRule{"BtnEditRule"};

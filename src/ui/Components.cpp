@@ -139,10 +139,12 @@ int TPopupMenu::ImageOf(TMenuItem& item) {
 
 void TPopupMenu::Popup(int x, int y) {
     struct Depth {
-        int& d;
-        explicit Depth(int& v) : d(++v) {}
-        ~Depth() { --d; }
-    } depth(depth_);
+        TPopupMenu& m;
+        explicit Depth(TPopupMenu& menu) : m(menu) { ++m.depth_; }
+        ~Depth() {
+            if (--m.depth_ == 0 && m.OnClosed) m.OnClosed();
+        }
+    } depth(*this);
     if (OnPopup) OnPopup();
     const unsigned generation = ++generation_;
     const int chosen = Peer ? Peer->Track(*this, x, y) : -1;

@@ -388,6 +388,8 @@ class TPopupMenu : public TComponent {
     TMenuItem* ItemAt(int flatIndex);
     // While the menu is on screen (from its OnPopup to its chosen item's OnClick).
     bool Tracking() const { return depth_ > 0; }
+    // Once the outermost opening has ended, its chosen command included. Must not throw.
+    std::function<void()> OnClosed;
     // Whether the item shows an image, or may once it is drawn.
     static bool HasImage(const TMenuItem& item) {
         return item.ImageIndex >= 0 || item.OnGetImage != nullptr;

@@ -202,6 +202,44 @@ TEST_F(Keyboard, SpaceOnACheckBoxAsksAsAClickDoes) {
     EXPECT_FALSE(uiState & UISF_HIDEFOCUS);
 }
 
+// Oxmere's own hotkeys, pressed while one of its editors has the focus, are the key typed
+// there: nothing is hidden, no menu opens and no icon is added. Elsewhere in the settings
+// window they never put the window into the hidden list.
+TEST_F(Keyboard, OwnHotkeysPressedInAnEditorAreTypedIntoIt) {
+    ASSERT_TRUE(WaitFor([&] { return FocusOf(app.Main()) == editors[0]; }))
+        << Name(FocusOf(app.Main()));
+    const auto mainId = static_cast<UINT>(reinterpret_cast<UINT_PTR>(app.Main()));
+    for (WORD vk : {VK_F3, VK_F2, VK_F4}) {
+        PressKey(vk);
+        EXPECT_TRUE(WaitFor([&] { return SendMessageW(editors[0], HKM_GETHOTKEY, 0, 0) == vk; }))
+            << "key " << vk << " not typed: " << SendMessageW(editors[0], HKM_GETHOTKEY, 0, 0);
+        ASSERT_TRUE(Responds(app.Main()));
+        EXPECT_TRUE(IsWindowVisible(app.Main())) << "key " << vk;
+        EXPECT_EQ(FindPopupMenu(app.Pid()), nullptr) << "key " << vk;
+        EXPECT_FALSE(NotifyIconExists(app.Main(), mainId)) << "key " << vk;
+    }
+    EXPECT_TRUE(IsWindowEnabled(assign[0]));
+
+    // On the Assign button the keys act, and the settings window is no window of theirs.
+    ExpectStops({}, VK_TAB, {assign[0]});
+    PressKey(VK_F4);
+    PressKey(VK_F3);
+    HWND menu = OpenMenuByPostedHotkey(app);
+    ASSERT_NE(menu, nullptr);
+    const auto hidden = HiddenMenuSection(menu);
+    const auto items = ReadMenuItems(menu);
+    ASSERT_TRUE(CloseMenu(app));
+    EXPECT_TRUE(IsWindowVisible(app.Main()));
+    EXPECT_FALSE(NotifyIconExists(app.Main(), mainId));
+    if (hidden) {
+        EXPECT_TRUE(hidden->empty());
+    }
+    if (items) {
+        for (const std::wstring& item : *items)
+            EXPECT_EQ(item.find(L"Qualdrex Pallion"), std::wstring::npos) << "listed";
+    }
+}
+
 // The fourth row, from a fresh registry: no key until one is typed and assigned, then it works.
 TEST_F(Keyboard, ShowLastKeyIsTypedAndAssignedFromTheKeyboardAndWorks) {
     EXPECT_EQ(SendMessageW(editors[3], HKM_GETHOTKEY, 0, 0), 0);

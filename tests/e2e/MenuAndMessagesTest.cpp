@@ -174,7 +174,13 @@ TEST_F(E2E, PostedMessagesThatCarryPointersAreDropped) {
     };
     postAll();
     ASSERT_TRUE(Responds(app.Main())) << "the main loop took one";
-    // Inside the menu's own loop as well.
+    // Inside the menu's own loop as well. The menu key would be typed into the hotkey editor
+    // that has the focus: the next page's first control takes it.
+    PressChord({VK_CONTROL}, VK_TAB);
+    ASSERT_TRUE(WaitFor([&] {
+        HWND focus = FocusOf(app.Main());
+        return focus && ClassOf(focus) != L"msctls_hotkey32";
+    }));
     ASSERT_NE(OpenMenuByPostedHotkey(app), nullptr);
     postAll();
     ASSERT_TRUE(Responds(app.AppWindow())) << "the menu's loop took one";

@@ -21,6 +21,7 @@ inline void ResetProgramGlobals() {
     FreeProgramIcons();
     RemoveAllWindowTrayIcons();
     SetApplicationWindow(0);
+    SetSettingsWindow(0);
     SetProgramPath({});
     auto& app = ui::Application();
     app.Peer = nullptr;

@@ -172,19 +172,16 @@ TEST_F(Engine, HideToTrayAddsOneIconPerWindowAndRestoreRemovesIt) {
     EXPECT_EQ(HiddenWindows.Count(), 1);
 }
 
-TEST_F(Engine, HideToTrayOfAnIneligibleWindowStillAddsAnIconThatRestoresIt) {
+// An icon would bring back a window that never went: none is added.
+TEST_F(Engine, HideToTrayOfAnIneligibleWindowAddsNoIcon) {
     fake::FakeWindow taskbar{.title = u"", .className = u"Shell_TrayWnd"};
     taskbar.placement.showCmd = SW_SHOWMAXIMIZED_;
     WinHandle w = desk.Add(taskbar);
     HideWindowToTray(w, kOwner);
     EXPECT_TRUE(desk.Get(w).visible);
     EXPECT_EQ(HiddenWindows.Count(), 0);
-    ASSERT_TRUE(fp.notifyIcons.Has(kOwner, w));
-    HideWindowToTray(w, kOwner);  // the second add is refused; one icon stays
-    EXPECT_EQ(fp.notifyIcons.icons.size(), 1u);
-    HandleWindowTrayIcon(kOwner, w, kWM_RBUTTONUP);
-    EXPECT_FALSE(fp.notifyIcons.Has(kOwner, w));
-    EXPECT_EQ(desk.Get(w).placement.showCmd, SW_SHOWNORMAL_);
+    EXPECT_TRUE(fp.notifyIcons.icons.empty());
+    EXPECT_EQ(desk.Get(w).placement.showCmd, SW_SHOWMAXIMIZED_);
 }
 
 TEST_F(Engine, TrayIconHandlerRestoresOnlyOnDoubleClickOrRightButtonUp) {

@@ -75,6 +75,8 @@ class FakeFormPeer : public FormPeer {
         visible = false;
     }
     void SetCaption(const Text& c) override { caption = c; }
+    ui::TControl* focused = nullptr;
+    ui::TControl* FocusedControl() override { return focused; }
 };
 
 // Records where the menu was opened and what it held then; answers a chosen position. The

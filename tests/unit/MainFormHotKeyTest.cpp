@@ -140,13 +140,79 @@ TEST_F(HotKeyTest, RowOneHidesTheForegroundWindowToAnIconOwnedByTheForm) {
     EXPECT_TRUE(menu.points.empty());
 }
 
-TEST_F(HotKeyTest, HideKeysLeaveACloakedForegroundWindowAlone) {
-    WinHandle w = desk.Add({.title = u"Windows Input Experience", .cloaked = true});
-    desk.foreground = w;
-    form->WMHotKey(HotKeyLParam(0, kF4));
-    form->WMHotKey(HotKeyLParam(0, kF3));
-    EXPECT_TRUE(desk.Get(w).visible);
+// Neither key touches a window that may not be hidden, and F3 gives it no icon.
+TEST_F(HotKeyTest, HideKeysLeaveAWindowThatMayNotBeHiddenAloneAndGiveItNoIcon) {
+    struct Case {
+        const char* what;
+        fake::FakeWindow window;
+    } cases[] = {
+        {"cloaked", {.title = u"Windows Input Experience", .cloaked = true}},
+        {"untitled", {.title = u""}},
+        {"of a program with higher rights", {.title = u"Admin tool", .integrity = 0x3000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WinHandle w = desk.Add(c.window);
+        desk.foreground = w;
+        form->WMHotKey(HotKeyLParam(0, kF4));
+        form->WMHotKey(HotKeyLParam(0, kF3));
+        EXPECT_TRUE(desk.Get(w).visible);
+        EXPECT_EQ(HiddenWindows.Count(), 0);
+        EXPECT_TRUE(fp.notifyIcons.icons.empty());
+        desk.Destroy(w);
+    }
+}
+
+// The settings window is the program's own: the keys never hide it into the hidden list, and
+// neither the menu nor a hide-all lists it.
+TEST_F(MainFormTest, SettingsWindowIsNeverHiddenIntoTheListNorListed) {
+    formPeer.handle = desk.AddApp(u"Qualdrex Pallion");
+    form->FormCreate();
+    formPeer.visible = true;
+    desk.foreground = formPeer.handle;
+    for (std::uint32_t key : {kF4, kF3}) form->WMHotKey(HotKeyLParam(0, key));
+    EXPECT_TRUE(desk.Get(formPeer.handle).visible);
     EXPECT_EQ(HiddenWindows.Count(), 0);
+    EXPECT_TRUE(fp.notifyIcons.icons.empty());
+    form->HideAllWindows1->Click();
+    EXPECT_EQ(HiddenWindows.Count(), 0);
+    form->pmnuTrayPopup();
+    EXPECT_TRUE(Section(form->PmnuVisibledWindows).empty());
+}
+
+// With one of the editors focused, every hotkey of ours is the key typed into it: nothing is
+// hidden, no menu opens, and the editor's Assign button comes on.
+TEST_F(HotKeyTest, HotkeysPressedInAFocusedEditorAreTypedIntoIt) {
+    form->hkShowLast.SetHotKey(0x4000 | 120);  // Ctrl+F9
+    form->BtnSetShowLastKey.Click();
+    ASSERT_TRUE(app.warnings.empty());
+    WinHandle user = desk.AddApp(u"User's window");
+    struct Case {
+        std::uint32_t mods, vk;
+        std::uint16_t typed;
+    } keys[] = {{0, kF4, kF4}, {0, kF3, kF3}, {0, kF2, kF2}, {2, 120, 0x4000 | 120}};
+    ui::THotKey* editors[] = {&form->hkHideWindow, &form->hkTrayWindow, &form->hkAppMenu,
+                              &form->hkShowLast};
+    ui::TButton* buttons[] = {&form->BtnSetHideKey, &form->BtnSetTrayHotkey,
+                              &form->BtnSetAppMenuKey, &form->BtnSetShowLastKey};
+    for (int e = 0; e < 4; ++e) {
+        for (const Case& k : keys) {
+            SCOPED_TRACE(::testing::Message() << "editor " << e << ", key " << k.vk);
+            form->FormShow();
+            formPeer.focused = editors[e];
+            desk.foreground = user;
+            form->WMHotKey(HotKeyLParam(k.mods, k.vk));
+            EXPECT_EQ(editors[e]->HotKey(), k.typed);
+            EXPECT_TRUE(buttons[e]->Enabled());
+            EXPECT_TRUE(desk.Get(user).visible);
+            EXPECT_EQ(HiddenWindows.Count(), 0);
+            EXPECT_TRUE(menu.points.empty());
+        }
+    }
+    // Focus elsewhere on the window: the keys act as ever.
+    formPeer.focused = &form->Button1;
+    form->WMHotKey(HotKeyLParam(0, kF4));
+    EXPECT_FALSE(desk.Get(user).visible);
 }
 
 TEST_F(MainFormTest, RowTwoOpensTheRebuiltMenuAtTheWorkAreaSizeEvenWithoutTheTrayIcon) {
@@ -218,6 +284,18 @@ TEST_F(HotKeyTest, MenuKeyGivesTheForegroundBackUnlessTheCommandActivatedAWindow
         {"showing a hidden window", [&] { return IndexOf(form->PmnuInvisibledWindows) + 1; },
          false},
         {"showing the main window", [&] { return IndexOf(form->Donothing1); }, false},
+        {"exit, restoring the hidden window",
+         [&] {
+             fp.registry.PutDword(kKey, u"ExitRestoreWindow", 1);
+             return IndexOf(form->Exit1);
+         },
+         false},
+        {"exit, leaving it hidden",
+         [&] {
+             fp.registry.PutDword(kKey, u"ExitRestoreWindow", 0);
+             return IndexOf(form->Exit1);
+         },
+         true},
         {"dismissed after the user's window closed",
          [&] {
              desk.Destroy(user);

@@ -229,6 +229,20 @@ TEST_F(TrayMenuTest, TitlesThatLookLikeMarkupStayLiteralItems) {
     EXPECT_TRUE(form->N1->IsSeparator());
 }
 
+// A TAB would push the rest of the title to the shortcut column; line breaks would split it.
+TEST_F(TrayMenuTest, ControlCharactersInTitlesShowAsBlanksInBothSections) {
+    desk.AddApp(u"Mail\tInbox\r\n(3)");
+    WinHandle hidden = desk.AddApp(u"\tTabbed\n");
+    HideWindow(hidden, true);
+    Open();
+    const auto visible = VisibleSection();
+    ASSERT_EQ(visible.size(), 1u);
+    EXPECT_EQ(visible[0]->Caption, u"Mail Inbox  (3)");
+    const auto hiddenItems = HiddenSection();
+    ASSERT_EQ(hiddenItems.size(), 1u);
+    EXPECT_EQ(hiddenItems[0]->Caption, u" Tabbed ");
+}
+
 TEST_F(TrayMenuTest, WithNoHiddenWindowsTheHiddenHeaderIsFollowedBySeparator) {
     desk.AddApp(u"Visible");
     Open();

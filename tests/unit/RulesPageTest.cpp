@@ -208,6 +208,9 @@ TEST_F(RulesPageTest, PickableWindowsAreTheVisibleListWithProgramNames) {
     hidden.title = u"Hidden";
     hidden.visible = false;
     desk.Add(hidden);
+    // The settings window, which no rule acts on, is not offered.
+    formPeer.handle = desk.AddApp(u"Qualdrex Pallion");
+    form->FormCreate();
     const auto picks = TRulesPage::PickableWindows();
     ASSERT_EQ(picks.size(), 2u);
     EXPECT_EQ(picks[0].Handle, a);

@@ -48,12 +48,18 @@ TEST_F(Catalogue, EligibilityRulesDecideWhichWindowsAreListed) {
     EXPECT_EQ(BuildWindowRecord(0xDEAD0)->Handle, 0u) << "no such window";
 }
 
-TEST_F(Catalogue, ApplicationWindowIsNeverListedButOtherOwnWindowsAre) {
+TEST_F(Catalogue, ApplicationAndSettingsWindowsAreNeverListedButOtherOwnWindowsAre) {
     WinHandle app = desk.AddApp(u"Oxmere application");
     WinHandle main = desk.AddApp(u"Qualdrex Pallion");
+    WinHandle other = desk.AddApp(u"Another window of ours");
     SetApplicationWindow(app);
+    SetSettingsWindow(main);
     EXPECT_EQ(BuildWindowRecord(app)->Handle, 0u);
-    EXPECT_EQ(BuildWindowRecord(main)->Handle, main);
+    EXPECT_EQ(BuildWindowRecord(main)->Handle, 0u);
+    EXPECT_EQ(BuildWindowRecord(other)->Handle, other);
+    RefreshVisibleWindows();
+    ASSERT_EQ(VisibleWindows.Count(), 1);
+    EXPECT_EQ(VisibleWindows.Items(0).Handle, other);
 }
 
 TEST_F(Catalogue, CaptionIsCutTo35CodeUnits) {

@@ -386,6 +386,46 @@ TEST_F(MainWindowTest, MenuKeyListsWindowsUnderTheirHeadersAndShowsAHiddenOneAga
     EXPECT_EQ(HiddenWindows.Items(0).Handle, FromHwnd(second));
 }
 
+// A press that comes while the chosen command runs a loop of its own (a message box) acts once
+// the command is done: neither inside it nor never.
+TEST_F(MainWindowTest, HotkeyPressedWhileAMenuCommandRunsActsAfterIt) {
+    HWND user = Target(L"User's window");
+    ASSERT_TRUE(WaitFor([&] {
+        SetForegroundWindow(user);
+        return GetForegroundWindow() == user;
+    }));
+    auto& items = form_->pmnuTray.Items;
+    auto asking = std::make_unique<ui::TMenuItem>("Asking", u"Ask");
+    asking->OnClick = [](ui::TMenuItem&) { MessageBoxW(nullptr, L"Go on?", L"Asking", MB_OK); };
+    items.Insert(items.Count(), std::move(asking));
+    bool chose = false, visibleDuringBox = false;
+    int ticksSincePress = -1;
+    ASSERT_TRUE(Drive([&] { SendMessageW(Main(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F2)); },
+                      [&] {
+                          if (HWND menu = OpenMenuWindow(); menu && !chose) {
+                              chose = true;
+                              Key(menu, VK_UP);  // the last item
+                              Key(menu, VK_RETURN);
+                              return false;
+                          }
+                          HWND box = OpenBox();
+                          if (!box) return false;
+                          if (ticksSincePress < 0) {
+                              PostMessageW(Main(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F4));
+                              ticksSincePress = 0;
+                          }
+                          // Long enough for the press's own timer to have come round.
+                          if (++ticksSincePress < 6) return false;
+                          visibleDuringBox = IsWindowVisible(user) != FALSE;
+                          AnswerBox(box, IDOK);
+                          return true;
+                      }));
+    EXPECT_TRUE(visibleDuringBox) << "the press acted inside the command";
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(user); })) << "the press was lost";
+    ASSERT_EQ(HiddenWindows.Count(), 1);
+    EXPECT_EQ(HiddenWindows.Items(0).Handle, FromHwnd(user));
+}
+
 // An item's icon is looked up as the open menu draws it, and drawn from the image list.
 TEST_F(MainWindowTest, OpenMenuDrawsEachWindowsIcon) {
     HWND iconic = Target(L"Iconic");
@@ -626,8 +666,29 @@ TEST_F(MainWindowTest, MorePageIsReachedAndUsedFromTheKeyboard) {
     EXPECT_EQ(after.bottom, before.bottom);
 }
 
-// The list itself is the judge of what fits: no column is narrower than the width it would take
-// to show its header and its entries whole, after the window is laid out and after each change.
+// The tips of the main window's tooltip control over a window: each tool's text and rectangle.
+std::vector<std::pair<std::wstring, RECT>> TipsOver(HWND main, HWND over) {
+    HWND tips = nullptr;
+    for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w && !tips;
+         w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr))
+        if (GetWindow(w, GW_OWNER) == main) tips = w;
+    std::vector<std::pair<std::wstring, RECT>> out;
+    const int count = tips ? static_cast<int>(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0)) : 0;
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[1100] = {};
+        TTTOOLINFOW ti{};
+        ti.cbSize = sizeof(ti);
+        ti.lpszText = text;
+        if (SendMessageW(tips, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&ti)) && ti.hwnd == over)
+            out.emplace_back(text, ti.rect);
+    }
+    return out;
+}
+
+// The list itself is the judge of what fits. With room for everything, no column is narrower
+// than the width it would take to show its header and its entries whole; without, all three
+// columns still show inside the list, each caption whole, and each cell cut short has a tip with
+// its whole text, at the window's DPI and at twice that.
 TEST_F(MainWindowTest, RulesListFitsItsColumnsAndTakesEnterAndDelete) {
     auto& page = form_->RulesPage;
     window_->ShowForm();
@@ -635,18 +696,42 @@ TEST_F(MainWindowTest, RulesListFitsItsColumnsAndTakesEnterAndDelete) {
     HWND edit = Control(page.BtnEditRule), remove = Control(page.BtnRemoveRule);
     EXPECT_FALSE(IsWindowEnabled(edit));
     EXPECT_FALSE(IsWindowEnabled(remove));
-    auto fits = [&](const char* when) {
+    // The list is named by the label right before it.
+    HWND label = GetWindow(list, GW_HWNDPREV);
+    wchar_t labelClass[32] = {};
+    GetClassNameW(label, labelClass, 32);
+    EXPECT_EQ(std::wstring(labelClass), L"Static");
+    EXPECT_EQ(TextOf(label), L"Hide rules:");
+
+    auto fits = [&](const char* when, bool roomForAll) {
         const int columns = static_cast<int>(page.lvRules.Columns.size());
+        RECT client{};
+        GetClientRect(list, &client);
+        LRESULT right = 0;
+        const auto tips = TipsOver(Main(), list);
         for (int i = 0; i < columns; ++i) {
             const LRESULT width = SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0);
-            for (LPARAM how : {LPARAM(LVSCW_AUTOSIZE), LPARAM(LVSCW_AUTOSIZE_USEHEADER)}) {
-                if (how == LVSCW_AUTOSIZE_USEHEADER && i == columns - 1)
-                    continue;  // that fills the rest
-                SendMessageW(list, LVM_SETCOLUMNWIDTH, i, how);
-                EXPECT_GE(width, SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0))
-                    << when << ", column " << i
-                    << (how == LVSCW_AUTOSIZE ? ", entries" : ", header");
-                SendMessageW(list, LVM_SETCOLUMNWIDTH, i, width);
+            right += width;
+            SendMessageW(list, LVM_SETCOLUMNWIDTH, i, LVSCW_AUTOSIZE);
+            const LRESULT entries = SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0);
+            SendMessageW(list, LVM_SETCOLUMNWIDTH, i, width);
+            if (roomForAll) {
+                EXPECT_GE(width, entries) << when << ", column " << i << ", entries";
+            }
+            // Every cell that does not show whole has a tip with its whole text over it.
+            for (const auto& row : page.lvRules.Rows()) {
+                const std::wstring whole = oxm::win32::W(row[static_cast<std::size_t>(i)]);
+                const LRESULT needed = SendMessageW(list, LVM_GETSTRINGWIDTHW, 0,
+                                                    reinterpret_cast<LPARAM>(whole.c_str()));
+                const bool tipped = std::any_of(tips.begin(), tips.end(),
+                                                [&](const auto& t) { return t.first == whole; });
+                if (width < entries && needed > width) {
+                    EXPECT_TRUE(tipped)
+                        << when << ": no tip for " << Narrow(row[static_cast<std::size_t>(i)]);
+                }
+                if (width >= entries) {
+                    EXPECT_FALSE(tipped) << when << ": a tip for a whole text";
+                }
             }
             // The header draws its caption inside a margin of three edges on each side; in
             // less room it ends the caption with an ellipsis.
@@ -662,18 +747,38 @@ TEST_F(MainWindowTest, RulesListFitsItsColumnsAndTakesEnterAndDelete) {
             EXPECT_GE(width, extent.cx + 6 * GetSystemMetrics(SM_CXEDGE))
                 << when << ", column " << i << ": caption cut";
         }
+        EXPECT_LE(right, client.right) << when << ": the last column ends outside the list";
+        if (roomForAll) {
+            for (const auto& [text, rect] : tips)
+                ADD_FAILURE() << when << ": a tip for " << Narrow(text) << " over " << rect.left
+                              << ".." << rect.right;
+        }
     };
-    fits("empty");
-    for (const HideRule& rule :
-         {HideRule{u"notepad.exe", u"", kRuleHide},
-          HideRule{u"", u"A rather long title text - Report", kRuleHideToTray}}) {
+    fits("empty", true);
+    const HideRule rules[] = {
+        HideRule{u"notepad.exe", u"", kRuleHide},
+        HideRule{u"C:\\Program Files\\Mozilla Thunderbird\\thunderbird.exe",
+                 u"A rather long title text - Report for the whole of the year", kRuleHideToTray}};
+    for (const HideRule& rule : rules) {
         page.EditRule = [rule](HideRule& r) {
             r = rule;
             return true;
         };
         page.BtnAddRuleClick();
-        fits(Narrow(rule.Program + rule.Title).c_str());
+        fits(Narrow(rule.Program + rule.Title).c_str(), &rule == &rules[0]);
     }
+    const RECT at96 = [&] {
+        RECT r;
+        GetWindowRect(Main(), &r);
+        return r;
+    }();
+    RECT twice = at96;
+    twice.right = twice.left + 2 * (at96.right - at96.left);
+    twice.bottom = twice.top + 2 * (at96.bottom - at96.top);
+    SendMessageW(Main(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&twice));
+    fits("at 192 DPI", false);
+    SendMessageW(Main(), WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&at96));
+    fits("at 96 DPI again", false);
     EXPECT_TRUE(IsWindowEnabled(edit));
     EXPECT_TRUE(IsWindowEnabled(remove));
 

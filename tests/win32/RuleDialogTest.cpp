@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "engine/WindowCatalogue.h"
 #include "forms/RulesPage.h"
+#include "platform/Platform.h"
+#include "platform/win32/Convert.h"
+#include "platform/win32/Win32Platform.h"
+#include "support/ProgramGlobals.h"
 #include "support/Win32TestSupport.h"
 
 namespace oxm::win32 {
@@ -93,6 +100,67 @@ TEST_F(RuleDialogWin32Test, CancelAndTheCloseButtonLeaveTheRuleAlone) {
         }));
         EXPECT_EQ(rule, (HideRule{u"calc.exe", u"", kRuleHide})) << close;
     }
+}
+
+// After a pick the rule is ready: the focus is on OK, so Enter takes it. The program's own
+// settings window is not offered.
+TEST_F(RuleDialogWin32Test, PickedWindowFillsTheFieldsAndMovesTheFocusToOk) {
+    test::ResetProgramGlobals();
+    Win32PlatformServices services;
+    SetPlatform(services.MakePlatform());
+    HWND settings = test::MakeScratchWindow(L"Qualdrex Pallion", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    SetSettingsWindow(FromHwnd(settings));
+    HideRule rule{u"", u"", kRuleHide};
+    std::vector<std::wstring> offered;
+    HWND focus = nullptr, pick = nullptr, ok = nullptr;
+    int stage = 0;
+    EXPECT_FALSE(Show(rule, [&](HWND dialog) {
+        pick = GetDlgItem(dialog, 104);
+        ok = GetDlgItem(dialog, IDOK);
+        SetFocus(pick);
+        static std::function<bool()> step;
+        step = [&, dialog]() {
+            HWND menu = nullptr;
+            for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w && !menu;
+                 w = FindWindowExW(nullptr, w, L"#32768", nullptr))
+                if (IsWindowVisible(w)) menu = w;
+            if (stage == 0 && menu) {
+                auto items = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
+                for (int i = 0; i < GetMenuItemCount(items); ++i) {
+                    wchar_t text[300] = {};
+                    GetMenuStringW(items, static_cast<UINT>(i), text, 300, MF_BYPOSITION);
+                    offered.push_back(text);
+                }
+                // Down to the owner window's item.
+                for (std::size_t i = 0; i < offered.size(); ++i) {
+                    PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 1);
+                    if (offered[i].rfind(L"owner  (", 0) == 0) break;
+                }
+                PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 1);
+                stage = 1;
+                return false;
+            }
+            if (stage == 1 && !menu && ItemText(dialog, 102) == L"owner") {
+                focus = GetFocus();
+                PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+                return true;
+            }
+            return false;
+        };
+        SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+            if (step()) KillTimer(nullptr, id);
+        });
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(104, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(pick));
+    }));
+    EXPECT_TRUE(std::any_of(offered.begin(), offered.end(),
+                            [](const std::wstring& o) { return o.rfind(L"owner  (", 0) == 0; }));
+    for (const std::wstring& o : offered)
+        EXPECT_EQ(o.find(L"Qualdrex Pallion"), std::wstring::npos);
+    EXPECT_EQ(focus, ok) << "the focus stayed on the pick button: " << (focus == pick);
+    DestroyWindow(settings);
+    test::ResetProgramGlobals();
+    SetPlatform(Platform{});
 }
 
 }  // namespace

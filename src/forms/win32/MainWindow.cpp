@@ -28,6 +28,16 @@ constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 constexpr UINT_PTR kHeldKeyTimer = 1;
 constexpr UINT_PTR kPendingPressTimer = 2;
 constexpr UINT kHeldKeyPollMs = 30;
+// Posted by the release watch's thread.
+constexpr UINT WM_HELDKEYRELEASED = WM_APP + 0x31;
+
+// Windows honours MOD_NOREPEAT: a held hotkey sends one WM_HOTKEY. Wine repeats it all the
+// same, and only there is a press's release watched.
+bool HotKeysRepeat() {
+    static const bool repeat =
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return repeat;
+}
 
 }  // namespace
 
@@ -47,6 +57,9 @@ MainWindow::MainWindow(TFrmOxmereMain& form, ui::win32::Win32Application& app)
     images_ = std::make_unique<ui::win32::Win32ImageList>(Scale(16));
     form_.imglistWindowsIcon.Peer = images_.get();
     form_.pmnuTray.Peer = &app_.Menus();
+    form_.pmnuTray.OnClosed = [this] {
+        if (pendingPress_ != 0) SetTimer(hwnd_, kPendingPressTimer, USER_TIMER_MINIMUM, nullptr);
+    };
     app_.BindTrayIcon(form_.TrayIcon1);
     app_.DialogWindows.push_back(hwnd_);
     app_.ShowMainForm = [this] { ShowForm(); };
@@ -55,11 +68,12 @@ MainWindow::MainWindow(TFrmOxmereMain& form, ui::win32::Win32Application& app)
 }
 
 MainWindow::~MainWindow() {
-    if (watching_ == this) watching_ = nullptr;
+    release_.Stop();
     app_.UnbindTrayIcon();
     form_.Peer = nullptr;
     form_.imglistWindowsIcon.Peer = nullptr;
     form_.pmnuTray.Peer = nullptr;
+    form_.pmnuTray.OnClosed = nullptr;
     for (auto* c : form_.Controls) c->Peer = nullptr;
 }
 
@@ -119,6 +133,10 @@ void MainWindow::ShowForm() {
 void MainWindow::HideForm() { ShowWindow(hwnd_, SW_HIDE); }
 
 void MainWindow::SetCaption(const Text& caption) { SetWindowTextW(hwnd_, W(caption)); }
+
+ui::TControl* MainWindow::FocusedControl() {
+    return controlsBuilt_ && GetForegroundWindow() == hwnd_ ? ControlOf(GetFocus()) : nullptr;
+}
 
 // A named command first (forms/MenuCommands.h), else an unnamed item by its position.
 void MainWindow::MenuCommand(UINT id) {
@@ -214,30 +232,17 @@ void MainWindow::OnHotKey(LPARAM lp) {
     ActOnHotKey(lp);
 }
 
-MainWindow* MainWindow::watching_ = nullptr;
-
-// Sees the held key's release wherever the keyboard sends it. Wine's key state is no witness:
-// it reads the key as up whenever the focus moves, which hiding a window does, while the
-// repeats go on.
-LRESULT CALLBACK MainWindow::WatchRelease(int code, WPARAM wp, LPARAM lp) {
-    if (code == HC_ACTION && watching_ && (wp == WM_KEYUP || wp == WM_SYSKEYUP) &&
-        reinterpret_cast<const KBDLLHOOKSTRUCT*>(lp)->vkCode == watching_->heldKey_)
-        watching_->heldKey_ = 0;  // the timer takes the hook away
-    return CallNextHookEx(nullptr, code, wp, lp);
-}
-
 void MainWindow::ActOnHotKey(LPARAM lp) {
-    if (const UINT vk = HIWORD(lp); vk != 0) {
+    if (const UINT vk = HIWORD(lp); vk != 0 && HotKeysRepeat()) {
         // Read once to no purpose: Wine answers a thread's first read with no key down. A
-        // press handled after its key was let go is not watched at all.
+        // press handled after its key was let go is not watched at all. Wine's key state is
+        // no witness of the release: it reads the key as up whenever the focus moves, which
+        // hiding a window does, while the repeats go on.
         GetAsyncKeyState(static_cast<int>(vk));
         if (GetAsyncKeyState(static_cast<int>(vk)) < 0) {
             heldKey_ = vk;
             upSince_ = 0;
-            watching_ = this;
-            if (!releaseHook_)
-                releaseHook_.reset(
-                    SetWindowsHookExW(WH_KEYBOARD_LL, WatchRelease, GetModuleHandleW(nullptr), 0));
+            release_.Start(vk, hwnd_, WM_HELDKEYRELEASED);
             SetTimer(hwnd_, kHeldKeyTimer, kHeldKeyPollMs, nullptr);
         }
     }
@@ -245,8 +250,20 @@ void MainWindow::ActOnHotKey(LPARAM lp) {
     form_.WMHotKey(static_cast<std::int64_t>(lp & ~static_cast<LPARAM>(MOD_NOREPEAT)));
 }
 
-// Takes the hook away once the key is released. Should the release never come (no hook, or
-// the system took it away), a key that has read as up for a whole second counts as released:
+void MainWindow::OnKeyReleased(UINT vk) {
+    if (heldKey_ == 0) return;
+    if (vk != heldKey_) {
+        // The release of a key held before: the watch ended with it, and the key held now
+        // needs one again.
+        release_.Start(heldKey_, hwnd_, WM_HELDKEYRELEASED);
+        return;
+    }
+    heldKey_ = 0;
+    OnHeldKeyTimer();
+}
+
+// Ends the watch once the key is released. Should the release never come (no hook, or the
+// system took it away), a key that has read as up for a whole second counts as released:
 // Wine's false readings last a fraction of that.
 void MainWindow::OnHeldKeyTimer() {
     if (heldKey_ != 0) {
@@ -256,18 +273,24 @@ void MainWindow::OnHeldKeyTimer() {
         }
         const ULONGLONG now = GetTickCount64();
         if (upSince_ == 0) upSince_ = now;
-        if (now - upSince_ < (releaseHook_ ? 1000u : 2 * kHeldKeyPollMs)) return;
+        if (now - upSince_ < (release_.Active() ? 1000u : 2 * kHeldKeyPollMs)) return;
     }
     heldKey_ = 0;
     KillTimer(hwnd_, kHeldKeyTimer);
-    releaseHook_.reset();
-    if (watching_ == this) watching_ = nullptr;
+    release_.Stop();
 }
 
 void MainWindow::OnPendingPressTimer() {
     KillTimer(hwnd_, kPendingPressTimer);
+    // Still on screen once the input before the press was taken: the press is the open menu's.
+    // Gone from the screen, the menu's chosen command is running (perhaps a message box's
+    // loop): the press waits for it, and the menu's close brings it back here.
+    if (form_.pmnuTray.Tracking()) {
+        if (MenuOnScreen()) pendingPress_ = 0;
+        return;
+    }
     const LPARAM lp = std::exchange(pendingPress_, 0);
-    if (lp != 0 && !form_.pmnuTray.Tracking()) ActOnHotKey(lp);
+    if (lp != 0) ActOnHotKey(lp);
 }
 
 void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
@@ -327,6 +350,9 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 return 0;
             }
             break;
+        case WM_HELDKEYRELEASED:
+            OnKeyReleased(static_cast<UINT>(wp));
+            return 0;
         case WM_DPICHANGED:
             OnDpiChanged(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
             return 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "forms/MainForm.h"
+#include "forms/win32/KeyReleaseWatch.h"
 #include "platform/win32/Handles.h"
 #include "ui/win32/ApplicationWindow.h"
 #include "ui/win32/ImageList.h"
@@ -24,6 +25,7 @@ class MainWindow : public ui::win32::BaseWindow, public FormPeer {
     void ShowForm() override;
     void HideForm() override;
     void SetCaption(const Text& caption) override;
+    ui::TControl* FocusedControl() override;
 
     // The control showing a component; the controls are made on first need.
     HWND ControlWindow(const ui::TControl& c);
@@ -51,6 +53,12 @@ class MainWindow : public ui::win32::BaseWindow, public FormPeer {
     void OnDpiChanged(UINT dpi, const RECT& suggested);
     void Layout();
     int CheckBoxWidth(const ui::TControl& box, int width) const;
+    // Fits a list's columns in it, and gives each cell cut short a tip with its whole text.
+    void FitList(HWND list);
+    // Room for a rule's longest title, and more.
+    static constexpr int kTipTextLength = 1040;
+    // The list's tools are numbered 1 to this.
+    UINT_PTR cellTips_ = 0;
     void SelectPage(int index);
     bool EditorKey(MSG& msg);
     int Scale(int v) const { return MulDiv(v, static_cast<int>(dpi_), 96); }
@@ -66,9 +74,8 @@ class MainWindow : public ui::win32::BaseWindow, public FormPeer {
     HWND lastFocus_ = nullptr;
     UINT heldKey_ = 0;  // a hotkey's key not yet seen released since it acted
     ULONGLONG upSince_ = 0;
-    UniqueHhook releaseHook_;  // while a key is held
-    static MainWindow* watching_;
-    static LRESULT CALLBACK WatchRelease(int code, WPARAM wp, LPARAM lp);
+    KeyReleaseWatch release_;  // while a key is held
+    void OnKeyReleased(UINT vk);
     LPARAM pendingPress_ = 0;  // a hotkey pressed while the menu was open
     // The hotkey editor that last had a key, the modifier presses held back from it and the
     // modifiers (bits: Shift, Ctrl, Alt) it was given.

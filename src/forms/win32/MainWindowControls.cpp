@@ -32,6 +32,9 @@ void MainWindow::CreateControls() {
         } else if (Is<ui::TPageControl>(c)) {
             w = CreateWindowExW(0, WC_TABCONTROLW, L"", child | WS_TABSTOP, 0, 0, 0, 0,
                                 parentWindow, nullptr, app_.Instance(), nullptr);
+        } else if (Is<ui::TLabel>(c)) {
+            w = CreateWindowExW(0, L"STATIC", W(c->Caption()), child | SS_LEFT | SS_NOPREFIX, 0, 0,
+                                0, 0, parentWindow, nullptr, app_.Instance(), nullptr);
         } else if (Is<ui::TGroupBox>(c)) {
             w = CreateWindowExW(0, L"BUTTON", W(c->Caption()), child | BS_GROUPBOX, 0, 0, 0, 0,
                                 parentWindow, nullptr, app_.Instance(), nullptr);
@@ -72,7 +75,7 @@ void MainWindow::CreateControls() {
             throw AppError(
                 FormatMessageText(ui::MsgCreateWindowFailed, Text(c->Name.begin(), c->Name.end())));
         controls_.push_back({c, w});
-        peers_.push_back(std::make_unique<ControlPeer>(w));
+        peers_.push_back(std::make_unique<ControlPeer>(w, this));
         c->Peer = peers_.back().get();
         c->Peer->Sync(*c, ui::Prop::Enabled);
         if (Is<ui::TStatusBar>(c)) c->Peer->Sync(*c, ui::Prop::Caption);
@@ -141,7 +144,6 @@ void MainWindow::Layout() {
         HWND window = WindowOf(c);
         if (!window) continue;
         SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-        if (Is<ui::TListView>(c)) ControlPeer::FitColumns(window);  // to the font at this DPI
         Rect b = c->Bounds();
         int x = b.left, y = b.top, w = b.right - b.left, h = b.bottom - b.top;
         for (const ui::TControl* p = c->Parent; p && Is<ui::TGroupBox>(p); p = p->Parent) {
@@ -167,8 +169,58 @@ void MainWindow::Layout() {
         int width = Scale(w);
         if (Is<ui::TCheckBox>(c)) width = CheckBoxWidth(*c, width);
         MoveWindow(window, Scale(x), Scale(y), width, Scale(h), TRUE);
+        if (Is<ui::TListView>(c)) FitList(window);  // to the font and the size at this DPI
     }
     InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void MainWindow::FitList(HWND list) {
+    LRESULT entries[ControlPeer::kMostColumns] = {};
+    ControlPeer::FitColumns(list, entries);
+    if (!tooltip_) return;
+    // A cell cut short shows its whole text in a tip: one tool per such cell, made afresh. A
+    // column narrower than its entries need cuts the cells whose text, with the margin the
+    // list keeps around its widest one, is wider than the column.
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof(ti);
+    ti.hwnd = list;
+    for (; cellTips_ > 0; --cellTips_) {
+        ti.uId = cellTips_;
+        SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    const int columns =
+        header ? std::min(ControlPeer::kMostColumns,
+                          static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)))
+               : 0;
+    const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    wchar_t text[kTipTextLength];
+    auto read = [&](int row, int col) {
+        LVITEMW item{};
+        item.iSubItem = col;
+        item.pszText = text;
+        item.cchTextMax = kTipTextLength;
+        SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+        return SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text));
+    };
+    for (int col = 0; col < columns; ++col) {
+        const LRESULT width = SendMessageW(list, LVM_GETCOLUMNWIDTH, col, 0);
+        if (width >= entries[col]) continue;
+        LRESULT widest = 0;
+        for (int row = 0; row < rows; ++row) widest = std::max(widest, read(row, col));
+        for (int row = 0; row < rows; ++row) {
+            if (read(row, col) + entries[col] - widest <= width) continue;
+            RECT cell{};
+            cell.top = col;
+            cell.left = LVIR_LABEL;
+            SendMessageW(list, LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(&cell));
+            ti.uFlags = TTF_SUBCLASS;
+            ti.uId = ++cellTips_;
+            ti.rect = cell;
+            ti.lpszText = text;
+            SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+        }
+    }
 }
 
 int MainWindow::CheckBoxWidth(const ui::TControl& box, int width) const {

@@ -20,7 +20,8 @@ bool Is(const ui::TControl* c) {
 // Mirrors a component's state on its control.
 class MainWindow::ControlPeer : public ui::ControlPeer {
   public:
-    explicit ControlPeer(HWND hwnd) : hwnd_(hwnd) {}
+    // `window` lays out a list's columns once its rows have changed.
+    ControlPeer(HWND hwnd, MainWindow* window) : hwnd_(hwnd), window_(window) {}
     void Sync(ui::TControl& c, ui::Prop what) override {
         switch (what) {
             case ui::Prop::Caption:
@@ -57,19 +58,45 @@ class MainWindow::ControlPeer : public ui::ControlPeer {
                 break;
         }
     }
-    // Each column as wide as its header and its widest entry, whatever the font and DPI.
-    static void FitColumns(HWND list) {
+    // Each column as wide as its header and its widest entry, whatever the font and DPI, as far
+    // as the list has room: then the widest give way until every column shows, none narrower
+    // than its caption needs, and the cells cut short end in an ellipsis.
+    // `entries` gets each column's width for its entries whole (at most kMostColumns).
+    static constexpr int kMostColumns = 8;
+    static void FitColumns(HWND list, LRESULT* entries) {
         HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+        constexpr int kMost = kMostColumns;
         const int count =
-            header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+            header ? std::min(kMost, static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)))
+                   : 0;
+        LRESULT want[kMost] = {}, least[kMost] = {};
+        bool placed[kMost] = {};
+        LRESULT total = 0;
         for (int i = 0; i < count; ++i) {
             SendMessageW(list, LVM_SETCOLUMNWIDTH, i, LVSCW_AUTOSIZE);
-            const LRESULT entries = SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0);
+            entries[i] = SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0);
             SendMessageW(list, LVM_SETCOLUMNWIDTH, i, LVSCW_AUTOSIZE_USEHEADER);
             const LRESULT caption = SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0);
-            SendMessageW(list, LVM_SETCOLUMNWIDTH, i,
-                         std::max({entries, caption, HeaderTextWidth(list, header, i)}));
+            // The last column's header width is all the room left, not what its caption needs;
+            // Wine's takes the entries in as well. The caption alone is what may not be cut.
+            least[i] = HeaderTextWidth(list, header, i);
+            want[i] = std::max({entries[i], i + 1 < count ? caption : 0, least[i]});
+            total += want[i];
         }
+        RECT client{};
+        GetClientRect(list, &client);
+        LRESULT room = client.right;
+        // Short of room, the narrowest first: each takes what it wants up to an even share of
+        // what is left.
+        for (int left = count; total > room && room > 0 && left > 0; --left) {
+            int i = -1;
+            for (int j = 0; j < count; ++j)
+                if (!placed[j] && (i < 0 || want[j] < want[i])) i = j;
+            placed[i] = true;
+            want[i] = std::max(least[i], std::min(want[i], room / left));
+            room -= want[i];
+        }
+        for (int i = 0; i < count; ++i) SendMessageW(list, LVM_SETCOLUMNWIDTH, i, want[i]);
     }
     // What the header needs to draw a column's caption whole: the text and the margin the
     // header control keeps on each side (three edges). Wine's LVSCW_AUTOSIZE_USEHEADER leaves
@@ -111,9 +138,10 @@ class MainWindow::ControlPeer : public ui::ControlPeer {
             SendMessageW(hwnd_, LVM_SETITEMSTATE, list.Selected(),
                          reinterpret_cast<LPARAM>(&state));
         }
-        FitColumns(hwnd_);
+        window_->FitList(hwnd_);
     }
     HWND hwnd_;
+    MainWindow* window_;
 };
 
 // A panel or a tab page: a plain window that passes its children's notifications on to the

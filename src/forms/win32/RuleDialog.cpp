@@ -182,7 +182,11 @@ void RuleDialogWindow::Pick() {
     const UINT chosen = static_cast<UINT>(
         TrackPopupMenuEx(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN,
                          r.left, r.bottom, hwnd_, nullptr));
-    if (chosen >= kFirstPick && model_.PickWindow(chosen - kFirstPick)) ShowFields();
+    if (chosen >= kFirstPick && model_.PickWindow(chosen - kFirstPick)) {
+        ShowFields();
+        // Picked, the rule is ready: Enter takes it, not another pick.
+        SetFocus(Control(IDOK));
+    }
 }
 
 void RuleDialogWindow::Ok() {
