@@ -18,15 +18,29 @@ class InputContract : public ::testing::Test {
     Platform& sys = env->platform();
 };
 
-// The keys the shortcut texts take from the layout rather than from their own table.
+// The keys the shortcut texts take from the layout rather than from their own table. Wine on
+// X11 names some keys by their keysym where Windows has words; the fake follows Windows. Both
+// name Num Lock's plain scan code "Pause" (Num Lock's own name needs the extended bit).
 TEST_F(InputContract, TheLayoutNamesKeysByTheirScanCode) {
     IKeyboardLayout& keyboard = *sys.keyboard;
-    const std::pair<std::uint8_t, Text> names[] = {
-        {0x90, u"Num Lock"}, {0x91, u"Scroll Lock"}, {0xBA, u";"},
-        {0xBB, u"="},        {0xBC, u","},           {0x6A, u"Num *"},
-        {0x13, u"Pause"},    {0x14, u"Caps Lock"},   {0x07, u""},  // no scan code: no name
+    struct Name {
+        std::uint8_t vk;
+        Text windows, wine;
     };
-    for (const auto& [vk, name] : names) EXPECT_EQ(keyboard.KeyName(vk), name) << int(vk);
+    const Name names[] = {
+        {0x90, u"Pause", u"Pause"},
+        {0x13, u"Pause", u"Pause"},
+        {0x91, u"Scroll Lock", u"Scroll_Lock"},
+        {0x14, u"Caps Lock", u"Caps_Lock"},
+        {0x6A, u"Num *", u"KP_Multiply"},
+        {0xBA, u";", u";"},
+        {0xBB, u"=", u"="},
+        {0xBC, u",", u","},
+        {0x07, u"", u""},  // no scan code: no name
+    };
+    for (const Name& n : names)
+        EXPECT_EQ(keyboard.KeyName(n.vk), env->side() == Side::Fake ? n.windows : n.wine)
+            << int(n.vk);
 }
 
 TEST_F(InputContract, TextIsComparedAndLoweredByTheLocalesRules) {

@@ -61,9 +61,11 @@ class FakeKeyboard : public IKeyboardLayout {
     bool EqualIgnoreCase(const Text& a, const Text& b) override;
     // A-Z and the Latin-1 capitals: enough to tell the locale's rules from ASCII's.
     Text LowerCase(const Text& t) override;
-    std::map<std::uint8_t, Text> names{
-        {0x90, u"Num Lock"}, {0x91, u"Scroll Lock"}, {0xBA, u";"},     {0xBB, u"="},
-        {0xBC, u","},        {0x6A, u"Num *"},       {0x13, u"Pause"}, {0x14, u"Caps Lock"}};
+    // Windows' US names. Num Lock's plain scan code is Pause's: its own name needs the
+    // extended bit, which the real layer leaves clear.
+    std::map<std::uint8_t, Text> names{{0x90, u"Pause"}, {0x91, u"Scroll Lock"}, {0xBA, u";"},
+                                       {0xBB, u"="},     {0xBC, u","},           {0x6A, u"Num *"},
+                                       {0x13, u"Pause"}, {0x14, u"Caps Lock"}};
 };
 
 class FakeNotifyIcons : public INotifyIcons {
