@@ -1,11 +1,14 @@
 #pragma once
-// What the contract cases need from a desktop and its services: real windows of this process
-// and the real registry, notification area, hotkeys, window marks and window events under Wine,
-// or the fakes natively. Both must give the same answers, except where Wine and Windows differ:
-// there a case expects what the fake follows on the fake, and what Wine does under Wine.
+// What the contract cases need from a desktop and its services: real windows, processes and
+// input of this process and the real registry, notification area, hotkeys, window marks,
+// window events, keyboard layout, shell and mutexes under Wine, or the fakes natively. Both must
+// give the same answers, except where Wine and Windows differ: there a case expects what the fake
+// follows on the fake, and what Wine does under Wine.
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "support/WaitFor.h"
@@ -51,6 +54,26 @@ class ContractEnv {
     virtual void MakeForeground(WinHandle w) = 0;
     // The file name (no folder) of the program that owns the windows made here.
     virtual Text ProgramFileName() = 0;
+    // This process's id, which its windows report.
+    virtual std::uint32_t ProcessId() = 0;
+    // A process this one starts, which runs until EndProcess or the end of the environment.
+    // With a name, it holds a mutex of that name from before this returns.
+    virtual std::uint32_t StartProcess(const Text& mutexName = {}) = 0;
+    // A program started by a launcher that this process started and that has ended since:
+    // {launcher, program}. The program runs as StartProcess's do.
+    virtual std::pair<std::uint32_t, std::uint32_t> StartThroughLauncher() = 0;
+    // Ends a process started here, and waits until it is gone.
+    virtual void EndProcess(std::uint32_t processId) = 0;
+    // The full path of a program that, given SignalParameters(), makes Signalled() true and ends.
+    virtual Text SignalProgram() = 0;
+    virtual Text SignalParameters() = 0;
+    virtual bool Signalled() = 0;
+    // The path of a program file that is not there.
+    virtual Text MissingProgram() = 0;
+    // Right-clicks (down and up, as a mouse does) the minimise button of a shown top-level
+    // window made here, and answers the requests that came of it: (window asked, window to
+    // hide). None means the click reached the window itself.
+    virtual std::vector<std::pair<WinHandle, WinHandle>> RightClickMinimizeButton(WinHandle w) = 0;
     // Lets this thread's windows handle what was sent or posted to them, and the window events
     // and timers come in. The fake's clock moves on by 10 ms at each call.
     virtual void Pump() = 0;

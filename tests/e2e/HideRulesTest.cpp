@@ -53,7 +53,13 @@ TEST_F(HideRules, ARuleForNotepadHidesANewNotepadWithinTwoSeconds) {
     ASSERT_NE(window, nullptr);
     // Found as soon as it exists, so the two seconds count from no later than its creation.
     EXPECT_TRUE(WaitFor([&] { return HiddenByOxmere(window); }, 2000));
-    EXPECT_FALSE(WaitFor([&] { return IsWindowVisible(window) != FALSE; }, 300));
+    // Nothing shows it again: not Notepad, once its start-up has run and it waits for input,
+    // nor Oxmere, once it has handled a key pressed after that (its menu opens).
+    EXPECT_EQ(WaitForInputIdle(notepad_.process, kLongWaitMs), 0u);
+    PressKey(VK_F2);
+    ASSERT_TRUE(WaitFor([&] { return FindPopupMenu(app.Pid()) != nullptr; }));
+    ASSERT_TRUE(CloseMenu(app));
+    EXPECT_FALSE(IsWindowVisible(window));
     EXPECT_FALSE(
         NotifyIconExists(app.Main(), static_cast<UINT>(reinterpret_cast<UINT_PTR>(window))));
 }

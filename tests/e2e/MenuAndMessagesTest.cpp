@@ -36,6 +36,8 @@ TEST_F(E2E, MenuKeyGivesTheForegroundBackWhenTheMenuIsDismissed) {
 
 TEST_F(E2E, MenuKeyPressedAgainOrHeldOpensOneMenu) {
     StartOxmere(L"/startMin", Oxmere::Until::TrayIcon);
+    TestWindow user(L"E2E user's window");
+    ASSERT_TRUE(BringToForeground(user.Hwnd()));
     ASSERT_NE(OpenMenuByPostedHotkey(app), nullptr);
     for (int i = 0; i < 5; ++i) PostMessageW(app.Main(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F2));
     // The menu reads the posted hotkeys before it reads a key pressed after them: once Esc has
@@ -43,8 +45,12 @@ TEST_F(E2E, MenuKeyPressedAgainOrHeldOpensOneMenu) {
     EXPECT_EQ(OpenMenus(app.Pid()), 1);
     PressKey(VK_ESCAPE);
     EXPECT_TRUE(WaitFor([&] { return OpenMenus(app.Pid()) == 0; })) << "one Esc closes it";
-    WaitFor([] { return false; }, 300);
-    EXPECT_EQ(OpenMenus(app.Pid()), 0) << "no menu was waiting behind it";
+    // The marker: the hide key, pressed once the menu has gone. A menu waiting behind the
+    // first would open before the key is handled, and drop it.
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == user.Hwnd(); }));
+    PressKey(VK_F4);
+    EXPECT_TRUE(WaitFor([&] { return !user.Visible(); })) << "no menu was waiting behind it";
+    EXPECT_EQ(OpenMenus(app.Pid()), 0);
 }
 
 // Held down, each key repeats for 1.5 s: one window is hidden, not the next ones that come to

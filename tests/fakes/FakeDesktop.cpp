@@ -84,15 +84,26 @@ WinHandle FakeDesktop::GetOwner(WinHandle w) {
     auto* f = Find(w);
     return f ? f->owner : 0;
 }
-WinHandle FakeDesktop::GetRootOwner(WinHandle w) {
-    auto* f = Find(w);
-    if (!f) return 0;
-    for (int depth = 0; depth < 32 && f->owner; ++depth) {
-        auto* owner = Find(f->owner);
-        if (!owner) break;
-        f = owner;
+bool FakeDesktop::AnyOwner(WinHandle w, const std::function<bool(WinHandle)>& at) {
+    for (int depth = 0; depth < 32; ++depth) {
+        const FakeWindow* f = Find(w);
+        if (!f || !f->owner) return false;
+        w = f->owner;
+        if (at(w)) return true;
     }
-    return f->handle;
+    return false;
+}
+
+WinHandle FakeDesktop::GetRootOwner(WinHandle w) {
+    if (!Find(w)) return 0;
+    // The last owner there is: a chain may name one that is gone.
+    WinHandle root = w;
+    AnyOwner(w, [&](WinHandle o) {
+        if (!Find(o)) return true;
+        root = o;
+        return false;
+    });
+    return root;
 }
 
 WinHandle FakeDesktop::GetLastActivePopup(WinHandle w) {
@@ -272,17 +283,9 @@ void FakeDesktop::EnumWindows(const std::function<bool(WinHandle)>& callback) {
 
 std::vector<WinHandle> FakeDesktop::OwnedWindows(WinHandle owner) {
     std::vector<WinHandle> owned;
-    for (auto& f : windows_) {
-        WinHandle o = f.owner;
-        for (int depth = 0; depth < 32 && o; ++depth) {
-            if (o == owner) {
-                owned.push_back(f.handle);
-                break;
-            }
-            auto* next = Find(o);
-            o = next ? next->owner : 0;
-        }
-    }
+    for (auto& f : windows_)
+        if (AnyOwner(f.handle, [owner](WinHandle o) { return o == owner; }))
+            owned.push_back(f.handle);
     return owned;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A simulated desktop: top-level windows with owner, title, class, visibility, placement,
 // icons and a "hung" flag, behaving as the Win32 calls the program makes.
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -127,6 +128,9 @@ class FakeDesktop : public IWindowInspector,
     }
 
   private:
+    // Calls `at` with each owner up the chain from w, nearest first, until it answers true (then
+    // true) or the chain ends; at most 32 steps, as the real walk.
+    bool AnyOwner(WinHandle w, const std::function<bool(WinHandle)>& at);
     void ApplyShow(FakeWindow& w, std::uint32_t cmd);
     // As SetWindowPos with HWND_TOP: the window goes to the front, and the windows it owns
     // stay above it in their order.

@@ -166,18 +166,26 @@ Text FakeKeyboard::KeyName(std::uint8_t vk) {
     return it == names.end() ? Text{} : it->second;
 }
 
+namespace {
+// The locale's lower case as far as the fake knows it: A-Z and the Latin-1 capitals.
+char16_t LocaleLower(char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+               ? static_cast<char16_t>(c + 32)
+               : c;
+}
+}  // namespace
+
+// The real comparison folds case beyond ASCII too: É and é are equal.
 bool FakeKeyboard::EqualIgnoreCase(const Text& a, const Text& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
+        if (LocaleLower(a[i]) != LocaleLower(b[i])) return false;
     return true;
 }
 
 Text FakeKeyboard::LowerCase(const Text& t) {
     Text out = t;
-    for (char16_t& c : out)
-        if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-            c = static_cast<char16_t>(c + 32);
+    for (char16_t& c : out) c = LocaleLower(c);
     return out;
 }
 
@@ -230,7 +238,7 @@ bool FakeHotkeys::UnregisterHotKey(WinHandle w, int id) {
 std::intptr_t FakeShell::Execute(WinHandle owner, const Text& verb, const Text& file,
                                  const Text& params, const Text& dir, int show) {
     calls.push_back({owner, verb, file, params, dir, show});
-    return 42;
+    return missing.count(file) ? 2 : 42;
 }
 
 bool FakeSingleInstance::CreateMutexAlreadyExists(const Text& name) {

@@ -12,6 +12,7 @@
 #include "platform/Registry.h"
 #include "platform/Services.h"
 #include "platform/WinEvents.h"
+#include "platform/WindowSystem.h"
 
 namespace oxm::fake {
 
@@ -53,16 +54,19 @@ class FakeRegistry : public IRegistry {
     static Text Normalise(const Text& path);
 };
 
-// A fixed layout: names for a few keys outside the fixed table, ASCII case folding.
+// A fixed layout: names for a few keys outside the fixed table, case folding of ASCII and
+// Latin-1.
 class FakeKeyboard : public IKeyboardLayout {
   public:
     Text KeyName(std::uint8_t vk) override;
     bool EqualIgnoreCase(const Text& a, const Text& b) override;
     // A-Z and the Latin-1 capitals: enough to tell the locale's rules from ASCII's.
     Text LowerCase(const Text& t) override;
-    std::map<std::uint8_t, Text> names{
-        {0x90, u"Num Lock"}, {0x91, u"Scroll Lock"}, {0xBA, u";"},     {0xBB, u"="},
-        {0xBC, u","},        {0x6A, u"Num *"},       {0x13, u"Pause"}, {0x14, u"Caps Lock"}};
+    // Windows' US names. Num Lock's plain scan code is Pause's: its own name needs the
+    // extended bit, which the real layer leaves clear.
+    std::map<std::uint8_t, Text> names{{0x90, u"Pause"}, {0x91, u"Scroll Lock"}, {0xBA, u";"},
+                                       {0xBB, u"="},     {0xBC, u","},           {0x6A, u"Num *"},
+                                       {0x13, u"Pause"}, {0x14, u"Caps Lock"}};
 };
 
 class FakeNotifyIcons : public INotifyIcons {
@@ -104,6 +108,8 @@ class FakeShell : public IShell {
         int show;
     };
     std::vector<Call> calls;
+    // Files that are not there: the shell answers SE_ERR_FNF (2) for them, 42 for the rest.
+    std::set<Text> missing;
 };
 
 class FakeSingleInstance : public ISingleInstance {
@@ -113,7 +119,8 @@ class FakeSingleInstance : public ISingleInstance {
     std::vector<Text> created;
 };
 
-// Installed or not, and how often it was hooked afresh.
+// Installed or not, and how often it was hooked afresh; a right-click on a minimise button
+// comes to it through RightClickMinimizeButton.
 class FakeMouseHook : public IMouseHook {
   public:
     void Install(WinHandle o) override {
@@ -125,9 +132,20 @@ class FakeMouseHook : public IMouseHook {
         ++uninstalls;
         installed = false;
     }
+    // Taken while installed when the window is one the window manager alone says could be
+    // listed (shown, unowned, titled): the owner is asked to hide it, and the window never
+    // sees the click.
+    bool RightClickMinimizeButton(IWindowInspector& desktop, WinHandle w) {
+        if (!installed || !desktop.IsWindowVisible(w) || desktop.GetOwner(w) ||
+            desktop.WindowText(w).empty())
+            return false;
+        requests.emplace_back(owner, w);
+        return true;
+    }
     bool installed = false;
     WinHandle owner = 0;
     int installs = 0, uninstalls = 0;
+    std::vector<std::pair<WinHandle, WinHandle>> requests;  // (owner asked, window)
 };
 
 // The window events of a test: it reports windows to the sink itself, and runs the timer by

@@ -7,9 +7,10 @@
 // The input is read as UTF-16LE text. Invariants, any violation aborts:
 //  - a parse never gives a key code 1-7, nor bits 8-12, nor modifier bits without a key;
 //  - the text of a parsed code names it again, unless its key shares its name with a lower
-//    code (keypad digits) or has no name;
+//    code (keypad digits, Num Lock) or has no name;
 //  - a code's text is empty exactly when its key has no name, and otherwise parses back to
-//    the code (keypad digits to their main digit key).
+//    the code (keypad digits to their main digit key, Num Lock to Pause, whose name the
+//    layout gives it).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -48,6 +49,7 @@ oxm::TShortCut Expected(oxm::TShortCut code) {
     unsigned mods = code & 0xE000;
     if (IsKeypadDigit(k)) k -= 48;
     if (k == 0xE2) k = 'A';
+    if (k == 0x90) k = 0x13;
     return oxm::TShortCut(k | mods);
 }
 

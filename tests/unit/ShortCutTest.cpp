@@ -131,13 +131,16 @@ TEST_F(ShortCutTest, LowestCodeWinsWhenNamesCollide) {
 }
 
 TEST_F(ShortCutTest, NamedCodesRoundTrip) {
-    // Every named key survives text and back, except the keypad digits.
+    // Every named key survives text and back, except those named as a lower key is: the keypad
+    // digits, and Num Lock, which the layout calls "Pause".
     for (unsigned k = 8; k <= 255; ++k) {
         for (TShortCut mods : {0x0000, 0x2000, 0x4000, 0x8000, 0xE000}) {
             TShortCut code = TShortCut(k | mods);
             Text text = ShortCutToText(code);
             if (text.empty()) continue;
-            TShortCut expected = (k >= 96 && k <= 105) ? TShortCut((k - 48) | mods) : code;
+            TShortCut expected = (k >= 96 && k <= 105) ? TShortCut((k - 48) | mods)
+                                 : k == 0x90           ? TShortCut(0x13 | mods)
+                                                       : code;
             EXPECT_EQ(TextToShortCut(text), expected) << Narrow(text);
         }
     }

@@ -21,6 +21,16 @@ namespace {
 
 bool OnThisThread(HWND h) { return GetWindowThreadProcessId(h, nullptr) == GetCurrentThreadId(); }
 
+// Calls `at` with each owner up the chain from h, nearest first, until it answers true (then
+// true) or the chain ends. The chains are short (a dialog, a dialog of that dialog); a bound
+// stops a circle.
+template <class At>
+bool AnyOwner(HWND h, At at) {
+    for (int depth = 0; depth < 32 && (h = GetWindow(h, GW_OWNER)); ++depth)
+        if (at(h)) return true;
+    return false;
+}
+
 Point ToPoint(const POINT& p) { return {p.x, p.y}; }
 POINT FromPoint(const Point& p) { return {p.x, p.y}; }
 Rect ToRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
@@ -89,11 +99,10 @@ WinHandle Win32WindowSystem::GetOwner(WinHandle w) {
 WinHandle Win32WindowSystem::GetRootOwner(WinHandle w) {
     HWND h = ToHwnd(w);
     if (!::IsWindow(h)) return 0;
-    for (int depth = 0; depth < 32; ++depth) {
-        HWND owner = GetWindow(h, GW_OWNER);
-        if (!owner) break;
+    AnyOwner(h, [&h](HWND owner) {
         h = owner;
-    }
+        return false;
+    });
     return FromHwnd(h);
 }
 
@@ -216,20 +225,11 @@ void Win32WindowSystem::EnumWindows(const std::function<bool(WinHandle)>& callba
 }
 
 std::vector<WinHandle> Win32WindowSystem::OwnedWindows(WinHandle owner) {
-    // One pass in z-order: a window belongs when its owner chain reaches the given window. The
-    // chains are short (a dialog, a dialog of that dialog), and a bound stops a circle.
+    // One pass in z-order: a window belongs when its owner chain reaches the given window.
     std::vector<WinHandle> owned;
     const HWND root = ToHwnd(owner);
     EnumWindows([&](WinHandle w) {
-        HWND h = ToHwnd(w);
-        for (int depth = 0; depth < 32; ++depth) {
-            h = GetWindow(h, GW_OWNER);
-            if (!h) break;
-            if (h == root) {
-                owned.push_back(w);
-                break;
-            }
-        }
+        if (AnyOwner(ToHwnd(w), [root](HWND h) { return h == root; })) owned.push_back(w);
         return true;
     });
     return owned;

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <map>
+
 #include "contract/ContractEnv.h"
 #include "fakes/FakeDesktop.h"
 #include "fakes/FakeServices.h"
@@ -20,6 +23,11 @@ class FakeContractEnv : public ContractEnv {
         platform_.hotkeys = &hotkeys_;
         platform_.windowTags = &tags_;
         platform_.winEvents = &events_;
+        platform_.keyboard = &keyboard_;
+        platform_.processes = &desktop_;
+        platform_.shell = &shell_;
+        platform_.singleInstance = &mutexes_;
+        platform_.mouseHook = &mouseHook_;
     }
     Side side() const override { return Side::Fake; }
     Platform& platform() override { return platform_; }
@@ -55,6 +63,53 @@ class FakeContractEnv : public ContractEnv {
     Text ProgramFileName() override { return u"fake.exe"; }
     void Pump() override { events_.Advance(10); }
 
+    // Windows made here belong to the desktop's default process.
+    std::uint32_t ProcessId() override { return fake::FakeWindow{}.processId; }
+    std::uint32_t StartProcess(const Text& mutexName) override {
+        const std::uint32_t p = nextProcess_ += 4;
+        desktop_.parentProcess[p] = ProcessId();
+        if (!mutexName.empty()) {
+            mutexes_.existing.insert(mutexName);
+            held_[p] = mutexName;
+        }
+        return p;
+    }
+    std::pair<std::uint32_t, std::uint32_t> StartThroughLauncher() override {
+        const std::uint32_t launcher = StartProcess({});
+        const std::uint32_t program = nextProcess_ += 4;
+        desktop_.parentProcess[program] = launcher;
+        EndProcess(launcher);
+        return {launcher, program};
+    }
+    // A mutex lives while a process holds it; this one's stay for as long as it runs.
+    void EndProcess(std::uint32_t p) override {
+        desktop_.parentProcess.erase(p);
+        const auto it = held_.find(p);
+        if (it == held_.end()) return;
+        const auto& made = mutexes_.created;
+        if (std::find(made.begin(), made.end(), it->second) == made.end())
+            mutexes_.existing.erase(it->second);
+        held_.erase(it);
+    }
+    Text SignalProgram() override { return u"C:\\Fake\\signal.exe"; }
+    Text SignalParameters() override { return u"--signal"; }
+    bool Signalled() override {
+        return std::any_of(shell_.calls.begin(), shell_.calls.end(), [this](const auto& c) {
+            return c.file == SignalProgram() && c.params == SignalParameters();
+        });
+    }
+    Text MissingProgram() override {
+        const Text path = u"C:\\Fake\\missing.exe";
+        shell_.missing.insert(path);
+        return path;
+    }
+    std::vector<std::pair<WinHandle, WinHandle>> RightClickMinimizeButton(WinHandle w) override {
+        const std::size_t before = mouseHook_.requests.size();
+        mouseHook_.RightClickMinimizeButton(desktop_, w);
+        return {mouseHook_.requests.begin() + static_cast<std::ptrdiff_t>(before),
+                mouseHook_.requests.end()};
+    }
+
   private:
     static fake::FakeWindow ToFake(const WindowSpec& s) {
         fake::FakeWindow f;
@@ -79,8 +134,14 @@ class FakeContractEnv : public ContractEnv {
     fake::FakeHotkeys hotkeys_;
     fake::FakeWindowTags tags_{desktop_};
     fake::FakeWinEvents events_;
+    fake::FakeKeyboard keyboard_;
+    fake::FakeShell shell_;
+    fake::FakeSingleInstance mutexes_;
+    fake::FakeMouseHook mouseHook_;
     Platform platform_;
     IconHandle nextIcon_ = 0x7000;
+    std::uint32_t nextProcess_ = 0x900;
+    std::map<std::uint32_t, Text> held_;  // process -> the mutex it holds
 };
 
 }  // namespace
