@@ -135,12 +135,16 @@ TEST_F(WindowSystemContract, EnumeratesEveryTopLevelWindowInZOrderUntilTold) {
     owned.owner = first;
     WinHandle third = Create(owned);
 
+    hidden.title = u"Hidden later";
+    WinHandle fourth = Create(hidden);
+
     auto all = Enumerated();
-    for (WinHandle w : {first, second, third})
+    for (WinHandle w : {first, second, third, fourth})
         EXPECT_EQ(std::count(all.begin(), all.end(), w), 1) << w;
-    // Created later means nearer the top.
+    // Created later means nearer the top. Two hidden windows show it: a shown one may still be
+    // raised by its own activation, which the window manager finishes when it likes.
     auto pos = [&](WinHandle w) { return std::find(all.begin(), all.end(), w) - all.begin(); };
-    EXPECT_LT(pos(second), pos(first));
+    EXPECT_LT(pos(fourth), pos(second));
 
     int calls = 0;
     enumerator.EnumWindows([&](WinHandle) { return ++calls < 2; });
