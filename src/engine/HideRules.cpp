@@ -146,15 +146,14 @@ bool HideRulesEngine::WatchLaunch(std::unique_ptr<IProcessGroup> group, WinHandl
 
 void HideRulesEngine::DropEndedLaunches() {
     const std::uint64_t now = watching_ ? watching_->NowMs() : 0;
-    std::vector<std::function<void(WinHandle)>> tell;
     std::erase_if(launches_, [&](Launch& l) {
         const bool ended = !l.group->Running();
         if (!ended && l.until > now && Sys().inspector->IsWindow(l.command)) return false;
-        // Told only that the program ended: when time runs out the command says so itself.
-        if (ended && l.told) tell.push_back(std::move(l.told));
+        // Told only that the program ended (a posted message): when time runs out the command
+        // says so itself.
+        if (ended && l.told) l.told(0);
         return true;
     });
-    for (auto& t : tell) t(0);
 }
 
 std::size_t HideRulesEngine::LaunchOf(WinHandle window) {
@@ -286,7 +285,8 @@ void HideRulesEngine::ArmTimer() {
     const std::uint64_t now = watching_->NowMs();
     std::uint64_t next = UINT64_MAX;
     for (const Pending& p : pending_) next = std::min(next, p.created + kChecksMs[p.next]);
-    for (const Launch& l : launches_) next = std::min({next, l.until, now + kLaunchCheckMs});
+    for (const Launch& l : launches_)
+        next = std::min(next, std::min(l.until, now + kLaunchCheckMs));
     watching_->SetTimer(static_cast<std::uint32_t>(next > now ? next - now : 0));
 }
 

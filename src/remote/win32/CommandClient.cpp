@@ -221,9 +221,8 @@ int RunProgram(const Output& out, const ParsedCommandLine& parsed, HWND instance
         return kExitNoInstance;
     }
     if (*taken != kExitDone) {
-        out.Err(
-            FillIn(u"%s was started, but Oxmere is waiting for too many programs to hide it.\r\n",
-                   parsed.runProgram));
+        out.Err(FillIn(u"%s was started; Oxmere watches too many programs to hide it.\r\n",
+                       parsed.runProgram));
         return kExitNothing;
     }
     const ULONGLONG until = GetTickCount64() + kRunWaitMs;
