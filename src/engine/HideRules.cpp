@@ -126,60 +126,53 @@ void HideRulesEngine::UpdateWatch() {
     }
 }
 
-void HideRulesEngine::WatchLaunch(std::uint32_t processId, bool toTray,
-                                  std::function<void(WinHandle)> hidden) {
-    if (processId == 0) return;
-    if (launches_.size() >= kMaxLaunches) launches_.erase(launches_.begin());
-    launches_.push_back(Launch{{processId}, toTray, 0, std::move(hidden)});
+bool HideRulesEngine::WatchLaunch(std::unique_ptr<IProcessGroup> group, WinHandle command,
+                                  bool toTray, std::function<void(WinHandle)> told) {
+    if (!group) return false;
+    DropEndedLaunches();
+    if (launches_.size() >= kMaxLaunches) return false;
+    launches_.push_back(Launch{std::move(group), command, toTray, 0, std::move(told)});
     UpdateWatch();
     // Without the events nothing would tell us about its windows.
     if (!watching_) {
         launches_.pop_back();
-        return;
+        return false;
     }
     // The process is started suspended and told here before it runs: it has no window yet.
     launches_.back().until = watching_->NowMs() + kLaunchWatchMs;
     ArmTimer();
+    return true;
 }
 
-void HideRulesEngine::DropExpiredLaunches() {
-    if (!watching_) return;
-    const std::uint64_t now = watching_->NowMs();
-    std::erase_if(launches_, [now](const Launch& l) { return l.until <= now; });
+void HideRulesEngine::DropEndedLaunches() {
+    const std::uint64_t now = watching_ ? watching_->NowMs() : 0;
+    std::erase_if(launches_, [&](Launch& l) {
+        const bool ended = !l.group->Running();
+        if (!ended && l.until > now && Sys().inspector->IsWindow(l.command)) return false;
+        // Told only that the program ended (a posted message): when time runs out the command
+        // says so itself.
+        if (ended && l.told) l.told(0);
+        return true;
+    });
 }
 
 std::size_t HideRulesEngine::LaunchOf(WinHandle window) {
-    IProcesses* processes = Sys().processes;
-    DropExpiredLaunches();
-    if (launches_.empty() || !processes) return launches_.size();
-    const std::uint32_t pid = processes->ProcessIdOf(window);
-    if (pid == 0) return launches_.size();
-    auto find = [this](std::uint32_t p) {
-        std::size_t i = 0;
-        while (i < launches_.size() &&
-               std::find(launches_[i].processes.begin(), launches_[i].processes.end(), p) ==
-                   launches_[i].processes.end())
-            ++i;
-        return i;
-    };
-    if (const std::size_t i = find(pid); i < launches_.size()) return i;
-    // A process it started, or one started in turn (a launcher's launcher), a few levels up.
-    std::uint32_t ancestor = pid;
-    for (int depth = 0; depth < 4; ++depth) {
-        ancestor = processes->ParentProcessId(ancestor);
-        if (ancestor == 0 || ancestor == pid) break;
-        if (const std::size_t i = find(ancestor); i < launches_.size()) {
-            launches_[i].processes.push_back(pid);
-            return i;
-        }
-    }
-    return launches_.size();
+    std::size_t i = 0;
+    if (launches_.empty() || !Sys().processes) return i;
+    const std::uint32_t pid = Sys().processes->ProcessIdOf(window);
+    while (i < launches_.size() && (pid == 0 || !launches_[i].group->Contains(pid))) ++i;
+    return i;
 }
 
 bool HideRulesEngine::Consider(WinHandle window, const std::vector<std::size_t>& rules) {
     if (window == 0 || window == owner_) return true;
     if (!PassesListingRules(window)) return false;
     auto& in = *Sys().inspector;
+    const std::size_t launch = LaunchOf(window);
+    if (launch < launches_.size() && in.ClassNameOf(window) == u"ConsoleWindowClass") {
+        const Pending* p = FindPending(window);
+        if (!p || watching_->NowMs() < p->created + kConsoleSettleMs) return false;
+    }
     const Text title = in.WindowText(window);
     Text program;
     bool programRead = false;
@@ -192,7 +185,6 @@ bool HideRulesEngine::Consider(WinHandle window, const std::vector<std::size_t>&
         }
         if (RuleMatches(rules_[i], program, title)) matched.push_back(i);
     }
-    const std::size_t launch = LaunchOf(window);
     if (matched.empty() && launch == launches_.size()) return true;
     // Every rule that names the window has had its turn: shown again by the user, it stays.
     // Not every system reports destruction (Wine does not), so closed windows are dropped here,
@@ -207,7 +199,7 @@ bool HideRulesEngine::Consider(WinHandle window, const std::vector<std::size_t>&
             HideWindowToTray(window, owner_);
         else
             HideWindow(window, true);
-        if (started.hidden) started.hidden(window);
+        if (started.told) started.told(window);
         UpdateWatch();
         return true;
     }
@@ -260,7 +252,7 @@ void HideRulesEngine::Tick() noexcept { Guard(&HideRulesEngine::TickImpl, 0); }
 
 void HideRulesEngine::TickImpl(WinHandle) {
     if (!watching_) return;
-    DropExpiredLaunches();
+    DropEndedLaunches();
     UpdateWatch();
     if (!watching_) return;
     const std::uint64_t now = watching_->NowMs();
@@ -279,7 +271,7 @@ void HideRulesEngine::TickImpl(WinHandle) {
         while (p->next < std::size(kChecksMs) && p->created + kChecksMs[p->next] <= now) ++p->next;
         if (p->next == std::size(kChecksMs)) ErasePending(w);
     }
-    DropExpiredLaunches();
+    DropEndedLaunches();
     UpdateWatch();
     ArmTimer();
 }
@@ -290,10 +282,11 @@ void HideRulesEngine::ArmTimer() {
         watching_->KillTimer();
         return;
     }
+    const std::uint64_t now = watching_->NowMs();
     std::uint64_t next = UINT64_MAX;
     for (const Pending& p : pending_) next = std::min(next, p.created + kChecksMs[p.next]);
-    for (const Launch& l : launches_) next = std::min(next, l.until);
-    const std::uint64_t now = watching_->NowMs();
+    for (const Launch& l : launches_)
+        next = std::min(next, std::min(l.until, now + kLaunchCheckMs));
     watching_->SetTimer(static_cast<std::uint32_t>(next > now ? next - now : 0));
 }
 

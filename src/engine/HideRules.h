@@ -17,14 +17,21 @@
 // happening, nothing runs.
 //
 // A program started by /run is watched the same way: the first eligible window of its
-// process, or of a process it started, is hidden (to a tray icon of its own when asked), and
-// the watch ends; nothing appears within kLaunchWatchMs, and the watch ends all the same.
+// process, or of any process started from it, is hidden (to a tray icon of its own when asked),
+// and the watch ends. The watch also ends, told as such, as soon as every process of the
+// program has ended without a window; and after kLaunchWatchMs, or once the command that asked
+// for it has gone. While such a watch runs, the timer looks at its processes every
+// kLaunchCheckMs. A console window is not taken before it has stayed open for
+// kConsoleSettleMs: the console of a launcher (cmd /c start ...) closes as soon as the
+// launcher ends, and the program's own window comes after it.
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/HideRule.h"
+#include "platform/Processes.h"
 #include "platform/Types.h"
 #include "platform/WinEvents.h"
 
@@ -62,12 +69,18 @@ class HideRulesEngine : public IWinEventSink {
 
     // How long a started program is watched for its first window.
     static constexpr std::uint32_t kLaunchWatchMs = 30000;
-    // At most this many at once; a new one beyond replaces the oldest.
-    static constexpr std::size_t kMaxLaunches = 8;
-    // Watches the process for its first eligible window; `hidden` is told that window once it
-    // is hidden. The process is one just started and not yet running (CREATE_SUSPENDED): only
-    // windows that appear from now on are looked at.
-    void WatchLaunch(std::uint32_t processId, bool toTray, std::function<void(WinHandle)> hidden);
+    static constexpr std::uint32_t kLaunchCheckMs = 250;
+    static constexpr std::uint32_t kConsoleSettleMs = 1500;
+    // At most this many at once, so a flood of commands holds no more processes than that.
+    static constexpr std::size_t kMaxLaunches = 32;
+    // Watches the group for its first eligible window. `told` is told that window once it is
+    // hidden, or 0 when the group ended without one. `command` is the window of the command
+    // that waits for it: with it gone the watch has no one to tell. The group is one just
+    // started and not yet running (CREATE_SUSPENDED): only windows that appear from now on are
+    // looked at. False when kMaxLaunches watches wait already; watches whose command has gone
+    // make room first.
+    bool WatchLaunch(std::unique_ptr<IProcessGroup> group, WinHandle command, bool toTray,
+                     std::function<void(WinHandle)> told);
     std::size_t LaunchCount() const { return launches_.size(); }
 
     // IWinEventSink; what a handler raises goes to OnError.
@@ -82,10 +95,11 @@ class HideRulesEngine : public IWinEventSink {
 
   private:
     struct Launch {
-        std::vector<std::uint32_t> processes;  // the started one, then those it started
+        std::unique_ptr<IProcessGroup> group;
+        WinHandle command = 0;
         bool toTray = false;
         std::uint64_t until = 0;
-        std::function<void(WinHandle)> hidden;
+        std::function<void(WinHandle)> told;
     };
     struct Pending {
         WinHandle window = 0;
@@ -112,7 +126,9 @@ class HideRulesEngine : public IWinEventSink {
     void UpdateWatch();
     // The launch the window's process belongs to, or launches_.size().
     std::size_t LaunchOf(WinHandle window);
-    void DropExpiredLaunches();
+    // Ends the watches that ran out, whose command has gone, or whose program has ended (and
+    // tells those).
+    void DropEndedLaunches();
 
     WinHandle owner_ = 0;
     std::vector<HideRule> rules_;

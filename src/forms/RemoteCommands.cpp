@@ -124,10 +124,15 @@ CommandOutcome ExecuteCommand(TFrmOxmereMain& form, const remote::Command& c,
             outcome.output = ListWindows();
             outcome.exitCode = remote::kExitDone;
             break;
-        case Verb::Run:
-            form.RulesPage.Engine.WatchLaunch(c.processId, c.toTray, std::move(runHidden));
-            outcome.exitCode = remote::kExitDone;
+        case Verb::Run: {
+            auto group = Sys().processes ? Sys().processes->HoldStarted(c.processId, c.replyWindow)
+                                         : nullptr;
+            outcome.refused = !group;
+            if (form.RulesPage.Engine.WatchLaunch(std::move(group), c.replyWindow, c.toTray,
+                                                  std::move(runHidden)))
+                outcome.exitCode = remote::kExitDone;
             break;
+        }
         case Verb::Exit:
             outcome.exitAfterAnswer = true;
             outcome.exitCode = remote::kExitDone;

@@ -15,9 +15,14 @@ struct CommandOutcome {
     Text output;  // /list's lines
     // /exit: the program ends as "Exit Program" ends it, once the command has its answer.
     bool exitAfterAnswer = false;
+    // Dropped as a malformed record is: /run for a process its reply window's process did
+    // not start.
+    bool refused = false;
 };
 
-// /run: `runHidden` is told the window once the started program's first window is hidden.
+// /run: `runHidden` is told the window once the started program's first window is hidden, or
+// 0 once the program and all it started have ended without one. A /run that finds every
+// watch taken ends with kExitNothing at once.
 CommandOutcome ExecuteCommand(TFrmOxmereMain& form, const remote::Command& command,
                               std::function<void(WinHandle)> runHidden);
 

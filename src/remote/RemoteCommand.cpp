@@ -176,7 +176,7 @@ std::vector<std::uint8_t> EncodeCommand(const Command& c) {
 }
 
 std::optional<Command> DecodeCommand(const std::uint8_t* data, std::size_t size) {
-    if (!data || size < kCommandHeaderSize) return std::nullopt;
+    if (!data || size < kCommandHeaderSize || size > kMaxCommandRecord) return std::nullopt;
     if (Get32(data) != kRecordVersion) return std::nullopt;
     const std::uint32_t verb = Get32(data + 4);
     const std::uint32_t flags = Get32(data + 8);
@@ -224,7 +224,9 @@ std::vector<std::uint8_t> EncodeReply(const Text& text) {
 }
 
 std::optional<Text> DecodeReply(const std::uint8_t* data, std::size_t size) {
-    if (!data || size < kReplyHeaderSize || Get32(data) != kRecordVersion) return std::nullopt;
+    if (!data || size < kReplyHeaderSize || size > kReplyHeaderSize + 2 * kMaxReplyText ||
+        Get32(data) != kRecordVersion)
+        return std::nullopt;
     const std::uint32_t length = Get32(data + 4);
     if (length > kMaxReplyText || size != kReplyHeaderSize + 2 * std::size_t{length})
         return std::nullopt;

@@ -31,13 +31,16 @@ inline constexpr std::size_t kCommandHeaderSize = 7 * 4;
 inline constexpr std::size_t kReplyHeaderSize = 2 * 4;
 // Longest program name and title text a command may carry; titles are read into 255 units.
 inline constexpr std::size_t kMaxMatchText = 1024;
+// The longest record the command line can make; a longer one is refused unread.
+inline constexpr std::size_t kMaxCommandRecord = kCommandHeaderSize + 4 * kMaxMatchText;
 // Longest text sent back: a few thousand windows' lines.
 inline constexpr std::size_t kMaxReplyText = 1u << 20;
 
 // The window class of the command process's hidden window that receives what the instance
 // sends back: /list's text, and the message that /run's window was hidden.
 inline constexpr char16_t kReplyWindowClass[] = u"OxmereCommandReply";
-// Posted to the reply window when /run's window has been hidden; lParam is its handle.
+// Posted to the reply window when /run's window has been hidden, lParam its handle; or with
+// lParam 0 when the program and all it started ended without a window.
 inline constexpr std::uint32_t kRunDoneMessage = 0x8000 + 0x4F;  // WM_APP + 0x4F
 // How long /run waits for the program's first window.
 inline constexpr std::uint32_t kRunWaitMs = 30000;

@@ -100,7 +100,7 @@ std::vector<std::uint8_t> Record(std::uint32_t version, std::uint32_t verb, std:
 }
 
 constexpr ULONG_PTR kCommandTag = 0x434D584F;  // "OXMC"
-constexpr std::uint32_t kVerbHide = 1, kVerbList = 6, kVerbPing = 9;
+constexpr std::uint32_t kVerbHide = 1, kVerbList = 6, kVerbRun = 7, kVerbPing = 9;
 
 std::optional<DWORD_PTR> SendRecord(HWND to, ULONG_PTR tag, const void* data, DWORD size,
                                     HWND from = nullptr) {
@@ -292,6 +292,79 @@ TEST_F(CommandLine, GarbageRecordsLeaveOxmereAnsweringAndUnchanged) {
     EXPECT_TRUE(Responds(app.Main()));
     EXPECT_TRUE(IsWindowVisible(notepad));
     EXPECT_EQ(RunOxmere(L"/list").out, before);
+}
+
+TEST_F(CommandLine, RunTakesTheWindowOfAProgramALauncherStartsAndEndsAtOnceWhenAllEnded) {
+    StartOxmere(L"/startMin", Oxmere::Until::TrayIcon);
+    // cmd starts start.exe, which starts Notepad; both end before its window comes.
+    CommandResult r = RunOxmere(L"/run cmd /c start notepad");
+    EXPECT_EQ(r.code, 0u) << r.err;
+    HWND notepad = FindWindowW(L"Notepad", nullptr);
+    ASSERT_NE(notepad, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return HiddenByOxmere(notepad); }));
+
+    // A program that ends without a window: said at once, well before the 30 seconds.
+    r = RunOxmere(L"/run cmd /c exit", 20000);
+    EXPECT_EQ(r.code, 1u) << r.err;
+    EXPECT_NE(r.err.find("cmd ended without showing a window."), std::string::npos) << r.err;
+}
+
+// A window of the reply class on a thread that takes no messages until told to end.
+class StallingReplyWindow {
+  public:
+    StallingReplyWindow() {
+        release_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, &Run, this, 0, nullptr);
+        WaitForSingleObject(ready_, kLongWaitMs);
+    }
+    ~StallingReplyWindow() {
+        SetEvent(release_);
+        WaitForSingleObject(thread_, kLongWaitMs);
+        for (HANDLE h : {thread_, release_, ready_}) CloseHandle(h);
+    }
+    HWND Hwnd() const { return hwnd_; }
+
+  private:
+    static DWORD WINAPI Run(void* p) {
+        auto* self = static_cast<StallingReplyWindow*>(p);
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"OxmereCommandReply";
+        RegisterClassW(&wc);
+        self->hwnd_ = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    wc.hInstance, nullptr);
+        SetEvent(self->ready_);
+        WaitForSingleObject(self->release_, INFINITE);
+        DestroyWindow(self->hwnd_);
+        return 0;
+    }
+    HANDLE release_, ready_, thread_;
+    HWND hwnd_ = nullptr;
+};
+
+TEST_F(CommandLine, RecordsNamingAReplyWindowNoCommandOfOxmereMadeGetNoAnswerAndNoWatch) {
+    StartOxmere(L"/startMin", Oxmere::Until::TrayIcon);
+    StallingReplyWindow stalling;
+    ASSERT_NE(stalling.Hwnd(), nullptr);
+    const auto reply = static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(stalling.Hwnd()));
+    // The desktop's process, which no command started.
+    DWORD stranger = 0;
+    GetWindowThreadProcessId(FindWindowW(L"Shell_TrayWnd", nullptr), &stranger);
+    ASSERT_NE(stranger, 0u);
+    const auto list = Record(1, kVerbList, 0, reply, 0, L"", L"");
+    const auto run = Record(1, kVerbRun, 0, reply, stranger, L"", L"");
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(SendRecord(app.Main(), kCommandTag, list.data(), static_cast<DWORD>(list.size())),
+                  0u);
+        EXPECT_EQ(SendRecord(app.Main(), kCommandTag, run.data(), static_cast<DWORD>(run.size())),
+                  0u);
+    }
+    EXPECT_TRUE(Responds(app.Main()));
+    // A command of Oxmere's own is answered as before.
+    const CommandResult r = RunOxmere(L"/list");
+    EXPECT_EQ(r.code, 0u) << r.err;
 }
 
 }  // namespace

@@ -302,4 +302,51 @@ std::vector<WinHandle> FakeDesktop::FindAllByClass(const Text& className) {
     return found;
 }
 
+void FakeDesktop::StartProcess(std::uint32_t id, std::uint32_t parent) {
+    if (RunningProcess(id)) throw std::logic_error("two running processes with one id");
+    const FakeProcess* p = RunningProcess(parent);
+    processes.push_back(FakeProcess{id, parent, true, p ? p->group : -1});
+}
+
+void FakeDesktop::EndProcess(std::uint32_t id) {
+    if (FakeProcess* p = RunningProcess(id)) p->running = false;
+}
+
+FakeDesktop::FakeProcess* FakeDesktop::RunningProcess(std::uint32_t id) {
+    for (FakeProcess& p : processes)
+        if (p.id == id && p.running) return &p;
+    return nullptr;
+}
+
+namespace {
+class FakeProcessGroup : public IProcessGroup {
+  public:
+    FakeProcessGroup(FakeDesktop& desk, int group) : desk_(desk), group_(group) {
+        ++desk_.groupsHeld;
+    }
+    ~FakeProcessGroup() override { --desk_.groupsHeld; }
+    bool Contains(std::uint32_t processId) override {
+        const FakeDesktop::FakeProcess* p = desk_.RunningProcess(processId);
+        return p && p->group == group_;
+    }
+    bool Running() override {
+        return std::any_of(desk_.processes.begin(), desk_.processes.end(),
+                           [this](const auto& p) { return p.running && p.group == group_; });
+    }
+
+  private:
+    FakeDesktop& desk_;
+    int group_;
+};
+}  // namespace
+
+std::unique_ptr<IProcessGroup> FakeDesktop::HoldStarted(std::uint32_t processId,
+                                                        WinHandle starter) {
+    FakeProcess* p = RunningProcess(processId);
+    const std::uint32_t starterId = ProcessIdOf(starter);
+    if (!p || starterId == 0 || p->parent != starterId) return nullptr;
+    p->group = nextGroup_++;
+    return std::make_unique<FakeProcessGroup>(*this, p->group);
+}
+
 }  // namespace oxm::fake

@@ -3,6 +3,7 @@
 // icons and a "hung" flag, behaving as the Win32 calls the program makes.
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -114,18 +115,23 @@ class FakeDesktop : public IWindowInspector,
     // IFileIcons
     IconHandle LoadSmallIcon(const Text& path) override;
     void DestroyIcon(IconHandle icon) override;
-    // IProcesses: each process's parent, as set here; 0 for one not set.
-    std::map<std::uint32_t, std::uint32_t> parentProcess;
-    int parentQuestions = 0;
+    // IProcesses. A process runs from StartProcess until EndProcess; its id may then be given
+    // to another. A process started by one of a held group belongs to that group too.
+    struct FakeProcess {
+        std::uint32_t id = 0, parent = 0;
+        bool running = true;
+        int group = -1;
+    };
+    std::vector<FakeProcess> processes;  // oldest first
+    int groupsHeld = 0;                  // groups handed out and not yet released
+    void StartProcess(std::uint32_t id, std::uint32_t parent);
+    void EndProcess(std::uint32_t id);
+    FakeProcess* RunningProcess(std::uint32_t id);
     std::uint32_t ProcessIdOf(WinHandle w) override {
         const FakeWindow* f = Find(w);
         return f ? f->processId : 0;
     }
-    std::uint32_t ParentProcessId(std::uint32_t processId) override {
-        ++parentQuestions;
-        const auto it = parentProcess.find(processId);
-        return it == parentProcess.end() ? 0 : it->second;
-    }
+    std::unique_ptr<IProcessGroup> HoldStarted(std::uint32_t processId, WinHandle starter) override;
 
   private:
     // Calls `at` with each owner up the chain from w, nearest first, until it answers true (then
@@ -141,6 +147,7 @@ class FakeDesktop : public IWindowInspector,
     std::vector<FakeWindow> children_;
     IconHandle nextFileIcon_ = 0xF1000;
     WinHandle next_ = 0x10010;
+    int nextGroup_ = 0;
 };
 
 }  // namespace oxm::fake

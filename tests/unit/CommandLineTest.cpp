@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "remote/RemoteCommand.h"
 #include "support/TestText.h"
@@ -213,6 +214,20 @@ TEST(CommandRecord, EveryMalformedFormIsRejected) {
         EXPECT_FALSE(Decode(c.base).has_value()) << c.what;
     }
     EXPECT_FALSE(remote::DecodeCommand(nullptr, 64).has_value());
+}
+
+TEST(CommandRecord, OneLongerThanTheCommandLineMakesIsRefusedUnread) {
+    Command longest{
+        Verb::Hide, Text(remote::kMaxMatchText, u'p'), Text(remote::kMaxMatchText, u't'), false, 0,
+        0};
+    const auto bytes = remote::EncodeCommand(longest);
+    EXPECT_EQ(bytes.size(), remote::kMaxCommandRecord);
+    EXPECT_EQ(Decode(bytes), longest);
+    // The size a sender claims is all that is looked at: these few bytes are never read
+    // (the sanitizer would stop a read past them).
+    const auto few = std::make_unique<std::uint8_t[]>(2);
+    for (std::size_t size : {remote::kMaxCommandRecord + 1, std::size_t{2} << 20})
+        EXPECT_FALSE(remote::DecodeCommand(few.get(), size).has_value()) << size;
 }
 
 TEST(ReplyRecord, RoundTripsAndRejectsMalformedForms) {

@@ -314,32 +314,52 @@ TEST_F(HideRulesTest, ClosedWindowsAreDroppedWhenARuleActsAgain) {
 namespace oxm::test {
 namespace {
 
-// A program started by /run: the first eligible window of its process, or of one it started,
-// is hidden, and the watch ends.
+// A program started by /run: the first eligible window of its process, or of any process
+// started from it, is hidden, and the watch ends.
 class LaunchWatchTest : public HideRulesTest {
   protected:
+    static constexpr std::uint32_t kCommandProcess = 0x800;
     static constexpr std::uint32_t kStarted = 0x900;
-    WinHandle AddOf(std::uint32_t pid, const Text& title, bool visible = true) {
+    void SetUp() override {
+        HideRulesTest::SetUp();
+        command = AddOf(kCommandProcess, u"", false);
+    }
+    WinHandle AddOf(std::uint32_t pid, const Text& title, bool visible = true,
+                    const Text& className = u"FakeClass") {
         fake::FakeWindow w;
         w.title = title;
         w.visible = visible;
         w.processId = pid;
+        w.className = className;
         return desk.Add(w);
     }
-    void Watch(bool toTray = false) {
-        engine.WatchLaunch(kStarted, toTray, [this](WinHandle w) { told.push_back(w); });
+    // The command process starts the program and asks for the watch, as /run does.
+    bool Watch(bool toTray = false, std::uint32_t pid = kStarted) {
+        desk.StartProcess(pid, kCommandProcess);
+        return engine.WatchLaunch(desk.HoldStarted(pid, command), command, toTray,
+                                  [this](WinHandle w) { told.push_back(w); });
     }
+    // The watch has ended and holds nothing any more.
+    void ExpectNoWatch() {
+        EXPECT_EQ(engine.LaunchCount(), 0u);
+        EXPECT_EQ(desk.groupsHeld, 0);
+        EXPECT_EQ(events().sink, nullptr);  // no rules either
+        EXPECT_FALSE(events().timer.has_value());
+    }
+    WinHandle command = 0;
     std::vector<WinHandle> told;
 };
 
-TEST_F(LaunchWatchTest, FirstEligibleWindowOfTheProcessOrAChildIsHiddenThenTheWatchEnds) {
-    Watch();
+TEST_F(LaunchWatchTest, AWindowOfAnyProcessStartedFromTheProgramCountsThoughThoseBetweenEnded) {
+    ASSERT_TRUE(Watch());
     EXPECT_EQ(events().sink, &engine);
     const WinHandle stranger = AddOf(0x901, u"Other program");
     events().sink->WindowCreated(stranger);
-    // A launcher's child makes the window, untitled and hidden first, as programs do.
-    desk.parentProcess[0x950] = 0x940;
-    desk.parentProcess[0x940] = kStarted;
+    // A launcher starts a launcher, which starts the program and ends before its window comes.
+    desk.StartProcess(0x940, kStarted);
+    desk.EndProcess(kStarted);
+    desk.StartProcess(0x950, 0x940);
+    desk.EndProcess(0x940);
     const WinHandle w = AddOf(0x950, u"", false);
     events().sink->WindowCreated(w);
     events().Advance(100);
@@ -352,17 +372,75 @@ TEST_F(LaunchWatchTest, FirstEligibleWindowOfTheProcessOrAChildIsHiddenThenTheWa
     EXPECT_EQ(Hidden(), std::vector<WinHandle>{w});
     EXPECT_FALSE(fp.notifyIcons.Has(kOwner, w));
     EXPECT_TRUE(Visible(stranger));
-    // Without rules nothing is left to watch.
-    EXPECT_EQ(engine.LaunchCount(), 0u);
-    EXPECT_EQ(events().sink, nullptr);
-    EXPECT_FALSE(events().timer.has_value());
-    const WinHandle second = AddOf(kStarted, u"Second window");
+    ExpectNoWatch();
+    const WinHandle second = AddOf(0x950, u"Second window");
     EXPECT_TRUE(Visible(second));
+}
+
+TEST_F(LaunchWatchTest, AProcessThatGotTheIdOfAnEndedOneOfTheProgramIsAStranger) {
+    ASSERT_TRUE(Watch());
+    desk.StartProcess(0x950, kStarted);
+    desk.EndProcess(kStarted);
+    desk.StartProcess(kStarted, 0x123);  // the id given again, to a program of someone else
+    const WinHandle stranger = AddOf(kStarted, u"Someone else's");
+    events().sink->WindowShown(stranger);
+    EXPECT_TRUE(Visible(stranger));
+    EXPECT_TRUE(told.empty());
+    const WinHandle ours = AddOf(0x950, u"The program");
+    events().sink->WindowShown(ours);
+    EXPECT_FALSE(Visible(ours));
+    EXPECT_EQ(told, std::vector<WinHandle>{ours});
+}
+
+TEST_F(LaunchWatchTest, TheWatchEndsAsSoonAsTheProgramAndAllItStartedHaveEndedWithoutAWindow) {
+    ASSERT_TRUE(Watch());
+    desk.StartProcess(0x950, kStarted);
+    desk.EndProcess(kStarted);
+    events().Advance(2 * HideRulesEngine::kLaunchCheckMs);
+    EXPECT_EQ(engine.LaunchCount(), 1u);  // one of it still runs
+    EXPECT_EQ(desk.groupsHeld, 1);
+    desk.EndProcess(0x950);
+    events().Advance(HideRulesEngine::kLaunchCheckMs);
+    EXPECT_EQ(told, std::vector<WinHandle>{0});
+    ExpectNoWatch();
+}
+
+TEST_F(LaunchWatchTest, ALaunchersConsoleThatClosesIsNotTheFirstWindowOneThatStaysIs) {
+    // cmd /c start notepad: cmd's console shows, cmd starts Notepad and ends, the console
+    // closes, Notepad's window comes.
+    ASSERT_TRUE(Watch());
+    const WinHandle console =
+        AddOf(kStarted, u"C:\\windows\\system32\\cmd.exe", true, u"ConsoleWindowClass");
+    events().sink->WindowCreated(console);
+    events().sink->WindowShown(console);
+    events().Advance(800);
+    EXPECT_TRUE(Visible(console));
+    desk.StartProcess(0x950, kStarted);
+    desk.EndProcess(kStarted);
+    desk.Destroy(console);
+    events().Advance(400);
+    const WinHandle notepad = AddOf(0x950, u"Untitled - Notepad");
+    events().sink->WindowCreated(notepad);
+    events().Advance(50);
+    EXPECT_FALSE(Visible(notepad));
+    EXPECT_EQ(told, std::vector<WinHandle>{notepad});
+
+    // A console program that goes on: its console is its window.
+    told.clear();
+    ASSERT_TRUE(Watch(false, 0x960));
+    const WinHandle shell =
+        AddOf(0x960, u"C:\\windows\\system32\\cmd.exe", true, u"ConsoleWindowClass");
+    events().sink->WindowCreated(shell);
+    events().Advance(HideRulesEngine::kConsoleSettleMs - 100);
+    EXPECT_TRUE(Visible(shell));
+    events().Advance(500);
+    EXPECT_FALSE(Visible(shell));
+    EXPECT_EQ(told, std::vector<WinHandle>{shell});
 }
 
 TEST_F(LaunchWatchTest, TheCommandsWayBeatsARulesAndTheRulesWatchStays) {
     engine.SetRules({notepad});
-    Watch(true);
+    ASSERT_TRUE(Watch(true));
     const WinHandle w = AddNotepad(u"Fresh - Notepad");
     desk.Get(w).processId = kStarted;
     events().sink->WindowShown(w);
@@ -373,43 +451,45 @@ TEST_F(LaunchWatchTest, TheCommandsWayBeatsARulesAndTheRulesWatchStays) {
     EXPECT_EQ(events().sink, &engine);
 }
 
-TEST_F(LaunchWatchTest, NothingWithinThirtySecondsEndsTheWatch) {
-    Watch();
+TEST_F(LaunchWatchTest, NothingWithinThirtySecondsEndsTheWatchAndOnlyListedWindowsCount) {
+    ASSERT_TRUE(Watch());
     const WinHandle owned = AddOf(kStarted, u"Owned");
     desk.Get(owned).owner = 0x123;
     events().sink->WindowCreated(owned);
+    const WinHandle untitled = AddOf(kStarted, u"");
+    events().sink->WindowShown(untitled);
     events().Advance(HideRulesEngine::kLaunchWatchMs - 1);
     EXPECT_EQ(engine.LaunchCount(), 1u);
     EXPECT_TRUE(events().timer.has_value());
     events().Advance(1);
-    EXPECT_EQ(engine.LaunchCount(), 0u);
-    EXPECT_EQ(events().sink, nullptr);
-    EXPECT_FALSE(events().timer.has_value());
-    EXPECT_TRUE(told.empty());
+    ExpectNoWatch();
+    EXPECT_TRUE(told.empty());  // the command says so itself
     EXPECT_TRUE(Visible(owned));
+    EXPECT_TRUE(Visible(untitled));
 }
 
-TEST_F(LaunchWatchTest, HostileCountsAreBounded) {
-    engine.WatchLaunch(0, false, nullptr);
-    EXPECT_EQ(engine.LaunchCount(), 0u);
-    for (std::uint32_t pid = 1; pid <= HideRulesEngine::kMaxLaunches + 5; ++pid)
-        engine.WatchLaunch(pid, false, nullptr);
-    EXPECT_EQ(engine.LaunchCount(), HideRulesEngine::kMaxLaunches);
-    // The newest ones are kept.
-    const WinHandle w = AddOf(HideRulesEngine::kMaxLaunches + 5, u"Newest");
-    events().sink->WindowShown(w);
-    EXPECT_FALSE(Visible(w));
-    const WinHandle old = AddOf(1, u"Oldest");
-    events().sink->WindowShown(old);
-    EXPECT_TRUE(Visible(old));
-    // A chain of parents that loops ends the search.
-    desk.parentProcess[0x7001] = 0x7002;
-    desk.parentProcess[0x7002] = 0x7001;
-    const WinHandle looped = AddOf(0x7001, u"Looped");
-    desk.parentQuestions = 0;
-    events().sink->WindowShown(looped);
-    EXPECT_TRUE(Visible(looped));
-    EXPECT_LE(desk.parentQuestions, 4);
+TEST_F(LaunchWatchTest, NoWatchIsDroppedWhileItsCommandWaitsOneBeyondTheBoundIsRefused) {
+    const std::size_t n = HideRulesEngine::kMaxLaunches;
+    for (std::uint32_t i = 0; i < n; ++i) ASSERT_TRUE(Watch(false, 0x1000 + i));
+    EXPECT_FALSE(Watch(false, 0x2000));
+    EXPECT_EQ(engine.LaunchCount(), n);
+    EXPECT_EQ(desk.groupsHeld, static_cast<int>(n));
+    EXPECT_FALSE(engine.WatchLaunch(nullptr, command, false, nullptr));
+    // Every waiting command's window is still taken.
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const WinHandle w = AddOf(0x1000 + i, u"Program");
+        events().sink->WindowShown(w);
+        EXPECT_FALSE(Visible(w)) << i;
+    }
+    EXPECT_EQ(told.size(), n);
+
+    // Watches whose command has gone make room for a new one at once.
+    for (std::uint32_t i = 0; i < n; ++i) ASSERT_TRUE(Watch(false, 0x3000 + i));
+    desk.Destroy(command);
+    command = AddOf(kCommandProcess, u"", false);
+    EXPECT_TRUE(Watch(false, 0x4000));
+    EXPECT_EQ(engine.LaunchCount(), 1u);
+    EXPECT_EQ(desk.groupsHeld, 1);
 }
 
 }  // namespace

@@ -141,19 +141,48 @@ TEST_F(RemoteCommandsTest, ListIsTheMenusWindowsInItsOrderVisibleFirst) {
     EXPECT_EQ(std::count(expected.begin(), expected.end(), u'\n'), 4);
 }
 
-TEST_F(RemoteCommandsTest, RunHandsTheProcessToTheRulesWatcherAndExitWaitsForTheAnswer) {
+TEST_F(RemoteCommandsTest, RunWatchesOnlyAProcessTheReplyWindowsProcessStarted) {
     form->RulesPage.Engine.SetOwner(formPeer.handle);
-    Command run{Verb::Run, u"", u"", true, 0x900, 0x10};
+    const WinHandle reply = AddWindow(u"", u"C:\\Tools\\Oxmere.exe", 0x800);
+    desk.Get(reply).visible = false;
+    desk.StartProcess(0x900, 0x800);  // the command's own program
+    desk.StartProcess(0x901, 0x555);  // someone else's
     std::vector<WinHandle> told;
-    EXPECT_EQ(ExecuteCommand(*form, run, [&](WinHandle w) { told.push_back(w); }).exitCode,
-              remote::kExitDone);
+    auto run = [&](std::uint32_t pid, WinHandle replyWindow) {
+        const Command c{Verb::Run, u"", u"", true, pid, replyWindow};
+        return ExecuteCommand(*form, c, [&](WinHandle w) { told.push_back(w); });
+    };
+    struct Case {
+        const char* what;
+        std::uint32_t pid;
+        WinHandle reply;
+    } forged[] = {
+        {"a process another one started", 0x901, reply},
+        {"a process that does not run", 0x902, reply},
+        {"a reply window that is gone", 0x900, 0x4321},
+    };
+    for (const Case& c : forged) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(run(c.pid, c.reply).refused);
+        EXPECT_EQ(form->RulesPage.Engine.LaunchCount(), 0u);
+        EXPECT_EQ(desk.groupsHeld, 0);
+    }
+
+    const CommandOutcome taken = run(0x900, reply);
+    EXPECT_FALSE(taken.refused);
+    EXPECT_EQ(taken.exitCode, remote::kExitDone);
     EXPECT_EQ(form->RulesPage.Engine.LaunchCount(), 1u);
     EXPECT_EQ(fp.winEvents.sink, &form->RulesPage.Engine);
+    const WinHandle stranger = AddWindow(u"Someone else's", u"C:\\x.exe", 0x901);
+    fp.winEvents.sink->WindowShown(stranger);
+    EXPECT_TRUE(Visible(stranger));
     const WinHandle w = AddWindow(u"Started", u"C:\\app.exe", 0x900);
     fp.winEvents.sink->WindowShown(w);
     EXPECT_EQ(told, std::vector<WinHandle>{w});
     EXPECT_TRUE(fp.notifyIcons.Has(formPeer.handle, w));
+}
 
+TEST_F(RemoteCommandsTest, ExitWaitsForTheAnswer) {
     const CommandOutcome exit = Run(Verb::Exit);
     EXPECT_EQ(exit.exitCode, remote::kExitDone);
     EXPECT_TRUE(exit.exitAfterAnswer);

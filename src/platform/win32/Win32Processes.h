@@ -1,5 +1,7 @@
 #pragma once
-// Processes of windows, and their parents, from the toolhelp snapshot.
+// Processes of windows, and the processes of a program started by /run held in a job object:
+// every process started from one in the job is in the job too, at any depth, unless it asks
+// to leave it (which the job allows, so a program that asks does not fail to start).
 #include "platform/Processes.h"
 
 namespace oxm::win32 {
@@ -7,9 +9,7 @@ namespace oxm::win32 {
 class Win32Processes : public IProcesses {
   public:
     std::uint32_t ProcessIdOf(WinHandle w) override;
-    // One snapshot of all processes per question: asked only while a started program is
-    // watched, and only about eligible windows of processes not known yet.
-    std::uint32_t ParentProcessId(std::uint32_t processId) override;
+    std::unique_ptr<IProcessGroup> HoldStarted(std::uint32_t processId, WinHandle starter) override;
 };
 
 }  // namespace oxm::win32

@@ -90,6 +90,7 @@ class ReplyWindow : public ui::win32::BaseWindow {
     }
     std::optional<Text> text;
     bool runDone = false;
+    bool runEnded = false;  // as the instance says; the waiter checks it against the program
 
   protected:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override {
@@ -102,7 +103,10 @@ class ReplyWindow : public ui::win32::BaseWindow {
         }
         if (msg == kRunDoneMessage) {
             // The hide may still be on its way to the window's thread (a posted show command).
-            if (IsWindow(oxm::win32::ToHwnd(static_cast<WinHandle>(lp)))) runDone = true;
+            if (lp == 0)
+                runEnded = true;
+            else if (IsWindow(oxm::win32::ToHwnd(static_cast<WinHandle>(lp))))
+                runDone = true;
             return 0;
         }
         return BaseWindow::HandleMessage(msg, wp, lp);
@@ -210,11 +214,16 @@ int RunProgram(const Output& out, const ParsedCommandLine& parsed, HWND instance
     const std::optional<int> taken = Send(instance, command, kCommandTimeoutMs);
     ResumeThread(pi.hThread);
     CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    const UniqueHandleK process(pi.hProcess);
     if (!taken) {
         out.Err(FillIn(u"%s was started, but Oxmere did not answer to hide it.\r\n",
                        parsed.runProgram));
         return kExitNoInstance;
+    }
+    if (*taken != kExitDone) {
+        out.Err(FillIn(u"%s was started; Oxmere watches too many programs to hide it.\r\n",
+                       parsed.runProgram));
+        return kExitNothing;
     }
     const ULONGLONG until = GetTickCount64() + kRunWaitMs;
     while (!reply.runDone) {
@@ -224,6 +233,12 @@ int RunProgram(const Output& out, const ParsedCommandLine& parsed, HWND instance
                                   static_cast<DWORD>(std::min<ULONGLONG>(until - now, 500)),
                                   QS_ALLINPUT);
         Pump();
+        // Anyone may post that; the program's own end is what counts.
+        if (reply.runEnded && WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) {
+            out.Err(FillIn(u"%s ended without showing a window.\r\n", parsed.runProgram));
+            return kExitNothing;
+        }
+        reply.runEnded = false;
         if (!IsWindow(instance)) {
             out.Err(FillIn(u"Oxmere ended before a window of %s appeared.\r\n", parsed.runProgram));
             return kExitNoInstance;
