@@ -1,14 +1,14 @@
 // The window finder from outside: its key assigned from the keyboard, then opened over other
 // programs' windows, filtered by typing, and used to bring one back and hide another.
+#include "e2e/E2ETest.h"
+#include "support/TestText.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
-
-#include "e2e/E2ETest.h"
-#include "support/TestText.h"
 
 namespace e2e {
 namespace {

@@ -865,7 +865,7 @@ TEST_F(MainWindowTest, FinderOpensInFrontFiltersAsTypedAndActsOnTheSelectedRow) 
     // Typed: one row, a title with a tab and a line break on one line; Enter brings it up.
     Type({}, {'T', 'A', 'B', 'S'});
     ASSERT_TRUE(LoopUntil(*app_, [&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 1; }));
-    EXPECT_EQ(Cell(list, 0, 0), L"Tabs there  and there");
+    EXPECT_EQ(Cell(list, 0, 0), L"Tabs here  and there");
     EXPECT_EQ(GetFocus(), edit);
     Type({}, {VK_DOWN, VK_RETURN});
     EXPECT_TRUE(LoopUntil(*app_, [&] {
