@@ -35,8 +35,10 @@
 #include "forms/MainForm.h"
 #include "forms/win32/FinderWindow.h"
 #include "platform/win32/Convert.h"
+#include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32MouseHook.h"
 #include "platform/win32/Win32Platform.h"
+#include "platform/win32/Win32Processes.h"
 #include "support/TestThread.h"
 #include "ui/win32/ApplicationWindow.h"
 #include "ui/win32/ImageList.h"
@@ -226,6 +228,9 @@ struct TimedWindowSystem : oxm::IWindowInspector, oxm::IWindowEnumerator, oxm::I
     }
     std::optional<std::uint32_t> IntegrityLevel(W w) override { return real.IntegrityLevel(w); }
     std::optional<std::uint32_t> OwnIntegrityLevel() override { return real.OwnIntegrityLevel(); }
+    W GetRootOwner(W w) override { return real.GetRootOwner(w); }
+    W GetLastActivePopup(W w) override { return real.GetLastActivePopup(w); }
+    std::vector<W> OwnedWindows(W w) override { return real.OwnedWindows(w); }
     void EnumWindows(const std::function<bool(W)>& cb) override {
         Time("EnumWindows itself", [&] {
             real.EnumWindows(cb);
@@ -470,6 +475,13 @@ int Finder(int runs) {
     Targets t;
     if (!StartTargets(t, 1000, L"Finder target")) return 2;
     Engine engine;
+    // The user's locale lower-cases the rows and what is typed, as in the program.
+    oxm::win32::Win32Keyboard keyboard;
+    oxm::win32::Win32Processes processes;
+    engine.services.SetKeyboard(&keyboard);
+    oxm::Platform platform = engine.services.MakePlatform();
+    platform.processes = &processes;
+    oxm::SetPlatform(platform);
     oxm::ui::win32::Win32Application app(GetModuleHandleW(nullptr));
     oxm::ui::Application().Peer = &app;
     MenuRebuild rebuild;
@@ -544,6 +556,27 @@ int Finder(int runs) {
         }
     }
     const int left = form.Finder.Count();
+    // Where a keystroke's time goes: the form's own work, and the question it asks of each row.
+    std::vector<double> formOnly, exists, owners, lowered;
+    for (int r = 0; r < 5; ++r) {
+        double t0 = Now();
+        form.Finder.SetQuery(r % 2 ? u"f" : u"finder target 9");
+        formOnly.push_back(Now() - t0);
+        auto& sys = oxm::Sys();
+        t0 = Now();
+        for (HWND w : t.windows) sys.inspector->IsWindow(H(w));
+        exists.push_back(Now() - t0);
+        t0 = Now();
+        for (HWND w : t.windows) sys.processes->ProcessIdOf(H(w));
+        owners.push_back(Now() - t0);
+        t0 = Now();
+        for (HWND w : t.windows) sys.keyboard->LowerCase(u"Finder target 1000\nOxmTargets.exe");
+        lowered.push_back(Now() - t0);
+    }
+    Log("a keystroke in the form alone (no drawing) %.1f ms; over 1,000 windows: IsWindow %.1f ms, "
+        "process id %.1f ms",
+        Median(formOnly), Median(exists), Median(owners));
+    Log("lower-casing 1,000 titles %.1f ms", Median(lowered));
     form.Finder.KeyDown(oxm::FinderKey::Escape, false, false, 1);
     Pump();
     SetWindowLongPtrW(app.Hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_ownerProc));
