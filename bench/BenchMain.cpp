@@ -5,6 +5,8 @@
 //   oxm_bench ready <floor|floor-X|oxmere>   start one, print ready_ms=, leave it running
 //   oxm_bench stop <floor|floor-X|oxmere>    close it the way its user would
 //   oxm_bench menu [runs]            tray menu rebuild, 1,000 windows + 500 hidden, vs a bare pass
+//   oxm_bench finder [runs]          window finder vs tray menu, command to on screen, 1,000
+//                                    windows; and each keystroke's filter and redraw
 //   oxm_bench hung                   10 hung programs: rebuild, HideWindow, ShowHiddenWindow
 //   oxm_bench hotkey [presses]       hotkey press to window hidden
 //   oxm_bench hook [moves]           the minimise-button mouse hook: its longest call, and
@@ -31,9 +33,12 @@
 #include "engine/HidingEngine.h"
 #include "engine/WindowCatalogue.h"
 #include "forms/MainForm.h"
+#include "forms/win32/FinderWindow.h"
 #include "platform/win32/Convert.h"
+#include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32MouseHook.h"
 #include "platform/win32/Win32Platform.h"
+#include "platform/win32/Win32Processes.h"
 #include "support/TestThread.h"
 #include "ui/win32/ApplicationWindow.h"
 #include "ui/win32/ImageList.h"
@@ -223,6 +228,9 @@ struct TimedWindowSystem : oxm::IWindowInspector, oxm::IWindowEnumerator, oxm::I
     }
     std::optional<std::uint32_t> IntegrityLevel(W w) override { return real.IntegrityLevel(w); }
     std::optional<std::uint32_t> OwnIntegrityLevel() override { return real.OwnIntegrityLevel(); }
+    W GetRootOwner(W w) override { return real.GetRootOwner(w); }
+    W GetLastActivePopup(W w) override { return real.GetLastActivePopup(w); }
+    std::vector<W> OwnedWindows(W w) override { return real.OwnedWindows(w); }
     void EnumWindows(const std::function<bool(W)>& cb) override {
         Time("EnumWindows itself", [&] {
             real.EnumWindows(cb);
@@ -446,6 +454,151 @@ int Menu(int runs) {
     Row("Bare EnumWindows + GetWindowTextW, same desktop (median)", Fmt("%.1f ms", Median(bare)),
         "", "");
     Row("Menu rebuild / bare pass", Fmt("%.2f x", ratio), "<= 2 x", ratio <= 2 ? "met" : "missed");
+    return 0;
+}
+
+// ---- window finder ----------------------------------------------------------------------------
+
+// The menu is on screen once its loop first has nothing to do: drawn, and waiting for the user.
+// The owner hears of it (WM_ENTERIDLE); the run then ends the menu.
+WNDPROC g_ownerProc = nullptr;
+double g_menuIdleAt = 0;
+LRESULT CALLBACK MenuIdleWatch(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_ENTERIDLE && wp == MSGF_MENU && g_menuIdleAt == 0) {
+        g_menuIdleAt = Now();
+        EndMenu();
+    }
+    return CallWindowProcW(g_ownerProc, w, msg, wp, lp);
+}
+
+int Finder(int runs) {
+    Targets t;
+    if (!StartTargets(t, 1000, L"Finder target")) return 2;
+    Engine engine;
+    // The user's locale lower-cases the rows and what is typed, as in the program.
+    oxm::win32::Win32Keyboard keyboard;
+    oxm::win32::Win32Processes processes;
+    engine.services.SetKeyboard(&keyboard);
+    oxm::Platform platform = engine.services.MakePlatform();
+    platform.processes = &processes;
+    oxm::SetPlatform(platform);
+    oxm::ui::win32::Win32Application app(GetModuleHandleW(nullptr));
+    oxm::ui::Application().Peer = &app;
+    MenuRebuild rebuild;
+    oxm::TFrmOxmereMain& form = rebuild.form;
+    form.pmnuTray.Peer = &app.Menus();
+    oxm::win32::FinderWindow window(form.Finder, app, app.Hwnd());
+    form.Finder.Peer = &window;
+    g_ownerProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(app.Hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MenuIdleWatch)));
+    const RECT work = [] {
+        RECT r{};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
+        return r;
+    }();
+    // From the command to the menu on screen, as the menu key opens it.
+    auto menu = [&] {
+        g_menuIdleAt = 0;
+        const double t0 = Now();
+        form.pmnuTray.Popup(work.right, work.bottom);
+        Pump();
+        return g_menuIdleAt > 0 ? g_menuIdleAt - t0 : -1;
+    };
+    // From the command to the finder on screen, its rows drawn; then Esc.
+    auto finder = [&] {
+        const double t0 = Now();
+        form.Finder.Open(0, 0);
+        RedrawWindow(window.Hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        const double t1 = Now();
+        form.Finder.KeyDown(oxm::FinderKey::Escape, false, false, 1);
+        Pump();
+        return t1 - t0;
+    };
+    menu();
+    finder();
+    if (menu() < 0) {
+        Log("the menu never reported itself idle (WM_ENTERIDLE): no comparison");
+        return 3;
+    }
+    std::vector<double> menus, finders, ratios;
+    for (int r = 0; r < runs; ++r) {
+        // Alternate which goes first, so neither always runs on a warmer cache.
+        double m, f;
+        if (r % 2) {
+            f = finder();
+            m = menu();
+        } else {
+            m = menu();
+            f = finder();
+        }
+        menus.push_back(m);
+        finders.push_back(f);
+        ratios.push_back(f / m);
+    }
+    const int listed = oxm::VisibleWindows.Count();
+
+    // Each keystroke: the edit box's change, the filter over every row, the rows redrawn.
+    form.Finder.Open(0, 0);
+    HWND edit = FindWindowExW(window.Hwnd(), nullptr, L"Edit", nullptr);
+    RedrawWindow(window.Hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const int rows = form.Finder.Count();
+    std::vector<double> keys, firstKeys;
+    constexpr wchar_t kTyped[] = L"finder target 99";
+    for (int r = 0; r < runs; ++r) {
+        SetWindowTextW(edit, L"");
+        RedrawWindow(window.Hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        for (const wchar_t* c = kTyped; *c; ++c) {
+            const double t0 = Now();
+            SendMessageW(edit, WM_CHAR, *c, 1);
+            RedrawWindow(window.Hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+            keys.push_back(Now() - t0);
+            if (c == kTyped) firstKeys.push_back(keys.back());
+        }
+    }
+    const int left = form.Finder.Count();
+    // Where a keystroke's time goes: the form's own work, and the question it asks of each row.
+    std::vector<double> formOnly, exists, owners, lowered;
+    for (int r = 0; r < 5; ++r) {
+        double t0 = Now();
+        form.Finder.SetQuery(r % 2 ? u"f" : u"finder target 9");
+        formOnly.push_back(Now() - t0);
+        auto& sys = oxm::Sys();
+        t0 = Now();
+        for (HWND w : t.windows) sys.inspector->IsWindow(H(w));
+        exists.push_back(Now() - t0);
+        t0 = Now();
+        for (HWND w : t.windows) sys.processes->ProcessIdOf(H(w));
+        owners.push_back(Now() - t0);
+        t0 = Now();
+        for (HWND w : t.windows) sys.keyboard->LowerCase(u"Finder target 1000\nOxmTargets.exe");
+        lowered.push_back(Now() - t0);
+    }
+    Log("a keystroke in the form alone (no drawing) %.1f ms; over 1,000 windows: IsWindow %.1f ms, "
+        "process id %.1f ms",
+        Median(formOnly), Median(exists), Median(owners));
+    Log("lower-casing 1,000 titles %.1f ms", Median(lowered));
+    form.Finder.KeyDown(oxm::FinderKey::Escape, false, false, 1);
+    Pump();
+    SetWindowLongPtrW(app.Hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_ownerProc));
+    form.Finder.Peer = nullptr;
+    form.pmnuTray.Peer = nullptr;
+    oxm::ui::Application().Peer = nullptr;
+
+    Log("windows listed %.0f; finder rows %.0f, after typing \"finder target 99\" %.0f", listed,
+        rows, left);
+    std::printf("finder_ms=%.2f menu_ms=%.2f key_ms=%.2f\n", Median(finders), Median(menus),
+                Median(keys));
+    Row("Window finder, command to on screen, 1,000 windows (median)",
+        Fmt("%.1f ms", Median(finders)), "", "");
+    Row("Tray menu, command to on screen, same windows (median)", Fmt("%.1f ms", Median(menus)), "",
+        "");
+    Row("Finder / tray menu, open time (median of the runs' ratios)", Fmt("%.2f x", Median(ratios)),
+        "<= 1 x", Median(ratios) <= 1 ? "met" : "missed");
+    Row("Finder keystroke: filter and redraw, 1,000 rows (median / max)",
+        Fmt("%.2f / %.2f ms", Median(keys), Max(keys)), "< 16 ms",
+        Max(keys) < 16 ? "met" : "missed");
+    Row("Finder first keystroke (every row still matches; median)",
+        Fmt("%.2f ms", Median(firstKeys)), "< 16 ms", Median(firstKeys) < 16 ? "met" : "missed");
     return 0;
 }
 
@@ -1084,6 +1237,7 @@ int wmain(int argc, wchar_t** argv) {
     if (mode == L"ready") return Ready(arg);
     if (mode == L"stop") return Stop(arg);
     if (mode == L"menu") return Menu(n ? n : 15);
+    if (mode == L"finder") return Finder(n ? n : 15);
     if (mode == L"hung") return Hung();
     if (mode == L"hotkey") return Hotkey(n ? n : 100);
     if (mode == L"hook") return Hook(n ? n : 200);

@@ -6,7 +6,8 @@
 //   hide <title>    hides the window with that title as the quick-hide hotkey does
 //   menu            opens the program menu as its hotkey does
 //   about           opens the About box from the Help menu
-//   close           closes an open menu or About box
+//   finder          opens the window finder as its hotkey (F7, stored beforehand) does
+//   close           closes an open menu, About box or finder
 #include <windows.h>
 
 #include <commctrl.h>
@@ -138,12 +139,26 @@ int wmain(int argc, wchar_t** argv) {
         WaitFor([&] { return (box = VisibleTop(L"TFrmAbout")) != nullptr; });
         return Print(box);
     }
+    if (cmd == L"finder") {
+        PostMessageW(main, WM_HOTKEY, 0, MAKELPARAM(0, VK_F7));
+        HWND finder = nullptr;
+        WaitFor([&] { return (finder = VisibleTop(L"TFrmFinder")) != nullptr; });
+        return Print(finder);
+    }
     if (cmd == L"close") {
         if (HWND menu = VisibleTop(L"#32768")) PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 1);
         if (HWND box = VisibleTop(L"TFrmAbout")) PostMessageW(box, WM_CLOSE, 0, 0);
-        return WaitFor([] { return !VisibleTop(L"#32768") && !VisibleTop(L"TFrmAbout"); }) ? 0 : 1;
+        if (HWND finder = VisibleTop(L"TFrmFinder"))
+            PostMessageW(GetWindow(finder, GW_CHILD), WM_KEYDOWN, VK_ESCAPE, 1);
+        return WaitFor([] {
+            return !VisibleTop(L"#32768") && !VisibleTop(L"TFrmAbout") &&
+                   !VisibleTop(L"TFrmFinder");
+        })
+                   ? 0
+                   : 1;
     }
-    std::fprintf(stderr,
-                 "usage: shothelper main | page <n> | hide <title> | menu | about | close\n");
+    std::fprintf(
+        stderr,
+        "usage: shothelper main | page <n> | hide <title> | menu | about | finder | close\n");
     return 2;
 }

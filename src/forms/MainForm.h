@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "forms/FinderForm.h"
 #include "forms/RulesPage.h"
 #include "hotkeys/ShortCut.h"
 #include "settings/HotKeyTable.h"
@@ -55,6 +56,9 @@ class TFrmOxmereMain {
     ui::TGroupBox GroupBox6{"GroupBox6"};  // "Show the window hidden last"
     ui::THotKey hkShowLast{"hkShowLast"};
     ui::TButton BtnSetShowLastKey{"BtnSetShowLastKey"};
+    ui::TGroupBox GroupBox7{"GroupBox7"};  // "Find a window"
+    ui::THotKey hkFind{"hkFind"};
+    ui::TButton BtnSetFindKey{"BtnSetFindKey"};
     ui::TPanel TabSheet2{"TabSheet2"};     // page "Advanced"
     ui::TGroupBox GroupBox1{"GroupBox1"};  // frame of the three options
     ui::TCheckBox chkDisplayIconInSystemTray{"chkDisplayIconInSystemTray"};
@@ -74,6 +78,8 @@ class TFrmOxmereMain {
     std::vector<ui::TControl*> Controls;  // the on-screen ones, parents before children
     // The hide rules' list and buttons on the page "More", and the rules at work.
     TRulesPage RulesPage{*this};
+    // The window finder; its window is made when it opens.
+    TFinderForm Finder;
 
     // Main menu items.
     ui::TMenuItem* File1 = nullptr;       // "File"
@@ -89,6 +95,7 @@ class TFrmOxmereMain {
     ui::TMenuItem* PmnuVisibledWindows = nullptr;    // header over the windows that can be hidden
     ui::TMenuItem* PmnuInvisibledWindows = nullptr;  // header over the hidden windows
     ui::TMenuItem* N1 = nullptr;                     // separator
+    ui::TMenuItem* FindWindow1 = nullptr;            // "Find Window..."
     ui::TMenuItem* Donothing1 = nullptr;             // "Show Main Window"
     ui::TMenuItem* Exit1 = nullptr;                  // "Exit Program"
 
@@ -130,10 +137,12 @@ class TFrmOxmereMain {
     void BtnSetTrayHotkeyClick() { AssignHotKey(hkTrayWindow); }
     void BtnSetAppMenuKeyClick() { AssignHotKey(hkAppMenu); }
     void BtnSetShowLastKeyClick() { AssignHotKey(hkShowLast); }
+    void BtnSetFindKeyClick() { AssignHotKey(hkFind); }
     void hkHideWindowChange() { BtnSetHideKey.SetEnabled(true); }
     void hkTrayWindowChange() { BtnSetTrayHotkey.SetEnabled(true); }
     void hkAppMenuChange() { BtnSetAppMenuKey.SetEnabled(true); }
     void hkShowLastChange() { BtnSetShowLastKey.SetEnabled(true); }
+    void hkFindChange() { BtnSetFindKey.SetEnabled(true); }
     void WMHotKey(std::int64_t lParam);
     // Shows the newest hidden window still hidden, as its item in the menu would.
     void ShowWindowHiddenLast();
@@ -155,6 +164,8 @@ class TFrmOxmereMain {
     void HideDesktopIcons1Click(ui::TMenuItem& sender);
     void HideTaskBar1Click(ui::TMenuItem& sender);
     void Donothing1Click();
+    // Opens the window finder; Esc in it gives the focus back to `before`.
+    void FindWindow1Click();
     void TrayIcon1DblClick();
 
   private:
@@ -170,6 +181,8 @@ class TFrmOxmereMain {
     void GiveForegroundBack(WinHandle window);
     // Set by a menu command that shows and activates a window of its own accord.
     bool menuActivatedWindow_ = false;
+    // The window in front before the hotkey opened the menu, 0 when the menu opened otherwise.
+    WinHandle menuBefore_ = 0;
     static void Toggle(ui::TMenuItem& sender, const std::function<void(bool shown)>& act);
     // Whether each row holds a registration of ours right now.
     std::array<bool, kHotKeyRows> registered_{};

@@ -119,6 +119,7 @@ void TFrmOxmereMain::FormShow() {
     BtnSetAppMenuKey.SetEnabled(false);
     BtnSetTrayHotkey.SetEnabled(false);
     BtnSetShowLastKey.SetEnabled(false);
+    BtnSetFindKey.SetEnabled(false);
     // Opening the settings is what a user does when right-clicks stopped working: the option
     // is read again, and a hook the system took away comes back.
     ApplyMinimizeButtonHook();
@@ -159,10 +160,13 @@ void TFrmOxmereMain::WMHotKey(std::int64_t lParam) {
         const WinHandle before = Sys().foreground->GetForegroundWindow();
         const Rect area = Sys().workArea->GetWorkArea();
         menuActivatedWindow_ = false;
+        menuBefore_ = before;
         TrayIcon1.PopupMenu->Popup(area.right - area.left, area.bottom - area.top);
+        menuBefore_ = 0;
         if (!menuActivatedWindow_) GiveForegroundBack(before);
     }
     if (matches(3)) ShowWindowHiddenLast();
+    if (matches(4)) Finder.Open(Sys().foreground->GetForegroundWindow(), Handle());
 }
 
 void TFrmOxmereMain::ShowWindowHiddenLast() {

@@ -26,8 +26,8 @@ void TFrmOxmereMain::Place(ui::TControl& c, ui::TControl* parent, int l, int t, 
 }
 
 void TFrmOxmereMain::LayOutPages() {
-    Place(Panel1, nullptr, 0, 0, 303, 249);
-    Place(PageControl1, &Panel1, 10, 10, 287, 230);
+    Place(Panel1, nullptr, 0, 0, 303, 297);
+    Place(PageControl1, &Panel1, 10, 10, 287, 278);
     Place(TabSheet1, &PageControl1, 0, 0, 0, 0);
     TabSheet1.SetCaption(u"Hotkey Setting");
     Place(TabSheet2, &PageControl1, 0, 0, 0, 0);
@@ -47,12 +47,13 @@ void TFrmOxmereMain::LayOutHotKeyPage() {
         ui::TButton& button;
         TShortCut initial;
     };
-    // Four rows in the page's height: the boxes are spaced closer than three once were.
+    // Five rows: the boxes are spaced closer than three once were, and the window is taller.
     Row rows[] = {
         {GroupBox2, u"Quick hide current windows", 6, hkHideWindow, 20, BtnSetHideKey, 115},
         {GroupBox4, u"Hide to system tray", 54, hkTrayWindow, 20, BtnSetTrayHotkey, 114},
         {GroupBox3, u"Show program menu", 102, hkAppMenu, 20, BtnSetAppMenuKey, 113},
         {GroupBox6, u"Show the window hidden last", 150, hkShowLast, 20, BtnSetShowLastKey, 0},
+        {GroupBox7, u"Find a window", 198, hkFind, 20, BtnSetFindKey, 0},
     };
     for (int i = 0; i < kHotKeyRows; ++i) {
         Row& r = rows[i];
@@ -71,10 +72,12 @@ void TFrmOxmereMain::LayOutHotKeyPage() {
     hkTrayWindow.OnChange = [this] { hkTrayWindowChange(); };
     hkAppMenu.OnChange = [this] { hkAppMenuChange(); };
     hkShowLast.OnChange = [this] { hkShowLastChange(); };
+    hkFind.OnChange = [this] { hkFindChange(); };
     BtnSetHideKey.OnClick = [this] { BtnSetHideKeyClick(); };
     BtnSetTrayHotkey.OnClick = [this] { BtnSetTrayHotkeyClick(); };
     BtnSetAppMenuKey.OnClick = [this] { BtnSetAppMenuKeyClick(); };
     BtnSetShowLastKey.OnClick = [this] { BtnSetShowLastKeyClick(); };
+    BtnSetFindKey.OnClick = [this] { BtnSetFindKeyClick(); };
 }
 
 // The options page, the "More" page, the button panel and the status bar.
@@ -97,11 +100,11 @@ void TFrmOxmereMain::LayOutOtherControls() {
     chkMinimizeButtonToTray.OnClick = [this] { chkMinimizeButtonToTrayClick(); };
     RulesPage.Place(TabSheet3, Controls);
 
-    Place(Panel2, nullptr, 0, 249, 303, 44);
+    Place(Panel2, nullptr, 0, 297, 303, 44);
     Place(Button1, &Panel2, 220, 10, 75, 25);
     Button1.SetCaption(u"Hide");
     Button1.OnClick = [this] { Button1Click(); };
-    Place(StatusBar1, nullptr, 0, 293, 303, 19);
+    Place(StatusBar1, nullptr, 0, 341, 303, 19);
 }
 
 void TFrmOxmereMain::BuildMainMenu() {
@@ -140,6 +143,8 @@ void TFrmOxmereMain::BuildTrayMenu() {
         m.Add(Item("PmnuInvisibledWindows", u"-- Invisibled Windows List  (click to show) --"));
     PmnuInvisibledWindows->Enabled = false;
     N1 = m.Add(Item("N1", u"-"));
+    FindWindow1 = m.Add(Item("FindWindow1", u"Find Window..."));
+    FindWindow1->OnClick = [this](ui::TMenuItem&) { FindWindow1Click(); };
     Donothing1 = m.Add(Item("Donothing1", u"Show Main Window"));
     Donothing1->OnClick = [this](ui::TMenuItem&) { Donothing1Click(); };
     Exit1 = m.Add(Item("Exit1", u"Exit Program"));

@@ -118,6 +118,11 @@ void TFrmOxmereMain::BringUp() {
 }
 
 void TFrmOxmereMain::Donothing1Click() { BringUp(); }
+
+void TFrmOxmereMain::FindWindow1Click() {
+    menuActivatedWindow_ = true;
+    Finder.Open(menuBefore_, Handle());
+}
 void TFrmOxmereMain::TrayIcon1DblClick() { BringUp(); }
 
 }  // namespace oxm

@@ -18,9 +18,9 @@ struct aHotKey {
 };
 
 // Row 0 hides the foreground window, row 1 hides it to a tray icon of its own, row 2 opens
-// the program menu, row 3 shows the window hidden last. Row 3 has no default: no key is
-// taken from anyone unless the user assigns one.
-inline constexpr int kHotKeyRows = 4;
+// the program menu, row 3 shows the window hidden last, row 4 opens the window finder. Rows 3
+// and 4 have no default: no key is taken from anyone unless the user assigns one.
+inline constexpr int kHotKeyRows = 5;
 extern aHotKey HotKeys[kHotKeyRows];
 
 }  // namespace oxm

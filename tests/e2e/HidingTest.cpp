@@ -43,10 +43,10 @@ class Hiding : public E2E {
     }
 
     // The hidden-windows section ends right above the separator over "Show Main Window" and
-    // "Exit Program": from the bottom, Up selects "Exit Program", then "Show Main Window", then
-    // (over the separator) the last hidden-window item.
+    // "Exit Program": from the bottom, Up selects "Exit Program", then "Show Main Window", "Find
+    // Window...", then (over the separator) the last hidden-window item.
     void ChooseLastHiddenItem() {
-        for (int i = 0; i < 3; ++i) PressKey(VK_UP);
+        for (int i = 0; i < 4; ++i) PressKey(VK_UP);
         PressKey(VK_RETURN);
         EXPECT_TRUE(WaitFor([&] { return FindPopupMenu(app.Pid()) == nullptr; }));
     }

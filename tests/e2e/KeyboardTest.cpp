@@ -21,7 +21,7 @@ class Keyboard : public E2E {
         ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == app.Main(); }))
             << "not in the foreground";
         editors = ByTop(Descendants(app.Main(), L"msctls_hotkey32"));
-        ASSERT_EQ(editors.size(), 4u);
+        ASSERT_EQ(editors.size(), 5u);
         for (HWND b : Descendants(app.Main(), L"Button")) {
             const LONG_PTR type = GetWindowLongPtrW(b, GWL_STYLE) & BS_TYPEMASK;
             if (WindowText(b) == L"Assign") assign.push_back(b);
@@ -35,7 +35,7 @@ class Keyboard : public E2E {
             if (WindowText(b) == L"Display icon in system tray") page = GetParent(b);
         std::erase_if(boxes, [&](HWND b) { return GetParent(b) != page; });
         boxes = ByTop(boxes);
-        ASSERT_EQ(assign.size(), 4u);
+        ASSERT_EQ(assign.size(), 5u);
         ASSERT_EQ(boxes.size(), 3u);
         ASSERT_NE(hide, nullptr);
         auto tabs = Descendants(app.Main(), WC_TABCONTROLW);
@@ -87,9 +87,10 @@ TEST_F(Keyboard, TabVisitsThePageInReadingOrderThenTheTabsThenHideAndWraps) {
     EXPECT_EQ(SendMessageW(editors[0], HKM_GETHOTKEY, 0, 0), VK_F8);
 
     // Disabled Assign buttons are passed over.
-    ExpectStops({}, VK_TAB, {assign[0], editors[1], editors[2], editors[3], tab, hide, editors[0]});
+    ExpectStops({}, VK_TAB,
+                {assign[0], editors[1], editors[2], editors[3], editors[4], tab, hide, editors[0]});
     ExpectStops({VK_SHIFT}, VK_TAB,
-                {hide, tab, editors[3], editors[2], editors[1], assign[0], editors[0]});
+                {hide, tab, editors[4], editors[3], editors[2], editors[1], assign[0], editors[0]});
 
     // Ctrl+Tab turns the page from inside it; its first box takes the focus.
     PressChord({VK_CONTROL}, VK_TAB);
@@ -123,8 +124,10 @@ TEST_F(Keyboard, TabWithModifiersLeavesTheEditorsAsTheyWere) {
     ASSERT_EQ(before[0], VK_F4);
 
     // Around the page backwards, through every editor, twice.
-    ExpectStops({VK_SHIFT}, VK_TAB, {hide, tab, editors[3], editors[2], editors[1], editors[0]});
-    ExpectStops({VK_SHIFT}, VK_TAB, {hide, tab, editors[3], editors[2], editors[1], editors[0]});
+    ExpectStops({VK_SHIFT}, VK_TAB,
+                {hide, tab, editors[4], editors[3], editors[2], editors[1], editors[0]});
+    ExpectStops({VK_SHIFT}, VK_TAB,
+                {hide, tab, editors[4], editors[3], editors[2], editors[1], editors[0]});
     // The pages turn from the first editor, and come back to it.
     for (auto held : {std::initializer_list<WORD>{VK_CONTROL},
                       std::initializer_list<WORD>{VK_CONTROL, VK_SHIFT}}) {

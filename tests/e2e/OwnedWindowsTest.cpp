@@ -74,8 +74,9 @@ class OwnedWindows : public E2E {
         else
             std::printf(
                 "note: the menu of another process cannot be read here; checked by its effect\n");
-        // From the bottom: "Exit Program", "Show Main Window", then the last hidden item.
-        for (int i = 0; i < 3; ++i) PressKey(VK_UP);
+        // From the bottom: "Exit Program", "Show Main Window", "Find Window...", then the last
+        // hidden item.
+        for (int i = 0; i < 4; ++i) PressKey(VK_UP);
         PressKey(VK_RETURN);
         EXPECT_TRUE(WaitFor([&] { return FindPopupMenu(app.Pid()) == nullptr; }));
     }

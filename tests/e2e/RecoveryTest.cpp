@@ -53,10 +53,10 @@ class Recovery : public E2E {
         return section;
     }
 
-    // From the bottom: "Exit Program", "Show Main Window", then over the separator the last
-    // hidden-window item.
+    // From the bottom: "Exit Program", "Show Main Window", "Find Window...", then over the
+    // separator the last hidden-window item.
     void ChooseLastHiddenItem() {
-        for (int i = 0; i < 3; ++i) PressKey(VK_UP);
+        for (int i = 0; i < 4; ++i) PressKey(VK_UP);
         PressKey(VK_RETURN);
         EXPECT_TRUE(WaitFor([&] { return FindPopupMenu(app.Pid()) == nullptr; }));
     }

@@ -184,13 +184,13 @@ TEST_F(E2E, HotkeyTakenAtStartGivesOneWarningAndLeavesOnlyItsRowUnregistered) {
     }
 
     // Showing the window fills the editors from the stored texts or defaults, in screen order
-    // rows 0 to 3: F4 is shown again although it is not registered, and the show-last row,
+    // rows 0 to 4: F4 is shown again although it is not registered, and the show-last row,
     // with no key, shows none.
     PostMessageW(app.AppWindow(), kTrayCallback, kTrayIconId, WM_LBUTTONDBLCLK);
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(app.Main()); }));
     std::vector<HWND> editors;
     ASSERT_TRUE(WaitFor(
-        [&] { return (editors = Descendants(app.Main(), L"msctls_hotkey32")).size() == 4; }));
+        [&] { return (editors = Descendants(app.Main(), L"msctls_hotkey32")).size() == 5; }));
     std::sort(editors.begin(), editors.end(), [](HWND a, HWND b) {
         RECT ra, rb;
         GetWindowRect(a, &ra);
@@ -202,6 +202,7 @@ TEST_F(E2E, HotkeyTakenAtStartGivesOneWarningAndLeavesOnlyItsRowUnregistered) {
     EXPECT_EQ(value(editors[1]), VK_F3);
     EXPECT_EQ(value(editors[2]), VK_F2);
     EXPECT_EQ(value(editors[3]), 0);
+    EXPECT_EQ(value(editors[4]), 0);
 }
 
 }  // namespace

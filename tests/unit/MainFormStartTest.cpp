@@ -64,11 +64,15 @@ TEST_F(MainFormTest, FirstStartStoresOptionsRegistersDefaultsAndShowsEverything)
     }
     EXPECT_NE(HotKeys[0].HotKeyId, HotKeys[1].HotKeyId);
     EXPECT_NE(HotKeys[1].HotKeyId, HotKeys[2].HotKeyId);
-    // The show-last row takes no key from anyone until one is assigned.
-    EXPECT_EQ(HotKeys[3].VirtualKey, 0);
-    EXPECT_EQ(HotKeys[3].HotKeyId, 0);
+    // The show-last and finder rows take no key from anyone until one is assigned.
+    for (int row : {3, 4}) {
+        EXPECT_EQ(HotKeys[row].VirtualKey, 0);
+        EXPECT_EQ(HotKeys[row].HotKeyId, 0);
+    }
     EXPECT_EQ(form->hkShowLast.HotKey(), 0);
+    EXPECT_EQ(form->hkFind.HotKey(), 0);
     EXPECT_FALSE(Stored(u"keyShowLast"));
+    EXPECT_FALSE(Stored(u"keyFind"));
 
     EXPECT_TRUE(form->TrayIcon1.Visible());
     EXPECT_TRUE(form->chkDisplayIconInSystemTray.Checked());
@@ -147,13 +151,14 @@ TEST_F(MainFormTest, FormShowShowsTheStoredTextsNotTheRegisteredOnes) {
 TEST_F(MainFormTest, ChangingAnEditorEnablesOnlyItsOwnAssignButton) {
     form->FormCreate();
     ui::THotKey* editors[] = {&form->hkHideWindow, &form->hkTrayWindow, &form->hkAppMenu,
-                              &form->hkShowLast};
+                              &form->hkShowLast, &form->hkFind};
     ui::TButton* buttons[] = {&form->BtnSetHideKey, &form->BtnSetTrayHotkey,
-                              &form->BtnSetAppMenuKey, &form->BtnSetShowLastKey};
-    for (int changed = 0; changed < 4; ++changed) {
+                              &form->BtnSetAppMenuKey, &form->BtnSetShowLastKey,
+                              &form->BtnSetFindKey};
+    for (int changed = 0; changed < 5; ++changed) {
         form->FormShow();
         editors[changed]->Change();
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 5; ++i)
             EXPECT_EQ(buttons[i]->Enabled(), i == changed) << changed << " " << i;
     }
 }

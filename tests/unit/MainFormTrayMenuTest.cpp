@@ -50,6 +50,7 @@ TEST_F(TrayMenuTest, SectionsListTheirCataloguesInReverseBetweenTheFixedItems) {
                                         u"B",
                                         u"A",
                                         u"-",
+                                        u"Find Window...",
                                         u"Show Main Window",
                                         u"Exit Program"};
     EXPECT_EQ(all, expected);
@@ -71,7 +72,7 @@ TEST_F(TrayMenuTest, ReopeningRebuildsOneSetOfItemsAndOneImagePerIcon) {
     Open();
     Open();
 
-    EXPECT_EQ(form->pmnuTray.Items.Count(), 9 + 4);
+    EXPECT_EQ(form->pmnuTray.Items.Count(), 10 + 4);
     EXPECT_EQ(VisibleSection().size(), 3u);
     ASSERT_EQ(HiddenSection().size(), 1u);
     EXPECT_EQ(form->imglistWindowsIcon.Count(), 3);
@@ -131,7 +132,7 @@ TEST_F(TrayMenuTest, ManyOpeningsKeepOneImagePerItemAndOneIconPerProgram) {
     EXPECT_EQ(form->imglistWindowsIcon.Count(), 7);
     EXPECT_EQ(desk.fileIconLoads, 1);
     EXPECT_EQ(desk.liveFileIcons.size(), 1u);
-    EXPECT_EQ(form->pmnuTray.Items.Count(), 9 + 7);
+    EXPECT_EQ(form->pmnuTray.Items.Count(), 10 + 7);
 }
 
 // A window of a program with higher rights: a balloon on the tray icon when it is shown,

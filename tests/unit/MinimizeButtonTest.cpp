@@ -140,8 +140,8 @@ TEST_F(MainFormTest, OptionLivesAloneOnAThirdPageLaidOutLikeTheOthers) {
     EXPECT_LE(check.right, box.right - box.left);
     EXPECT_LE(check.bottom, box.bottom - box.top);
     // The window and the first two pages keep their layout.
-    EXPECT_EQ(form->Panel1.Bounds(), (Rect{0, 0, 303, 249}));
-    EXPECT_EQ(form->PageControl1.Bounds(), (Rect{10, 10, 297, 240}));
+    EXPECT_EQ(form->Panel1.Bounds(), (Rect{0, 0, 303, 297}));
+    EXPECT_EQ(form->PageControl1.Bounds(), (Rect{10, 10, 297, 288}));
     EXPECT_EQ(form->GroupBox1.Bounds(), (Rect{10, 10, 269, 105}));
     // Components follow the page they live on, before the bottom panel.
     auto at = [&](const ui::TControl* c) {

@@ -22,6 +22,7 @@
 #include "engine/WindowTrayIcons.h"
 #include "forms/MainForm.h"
 #include "forms/MenuCommands.h"
+#include "forms/win32/FinderWindow.h"
 #include "forms/win32/MainWindow.h"
 #include "platform/Platform.h"
 #include "platform/win32/Convert.h"
@@ -225,7 +226,8 @@ std::vector<std::wstring> ExpectedMenu() {
     m.push_back(kHiddenHeader);
     for (int i = HiddenWindows.Count() - 1; i >= 0; --i)
         m.push_back(Escaped(HiddenWindows.Items(i).Caption));
-    for (const wchar_t* t : {L"", L"Show Main Window", L"Exit Program"}) m.push_back(t);
+    for (const wchar_t* t : {L"", L"Find Window...", L"Show Main Window", L"Exit Program"})
+        m.push_back(t);
     return m;
 }
 
@@ -353,9 +355,9 @@ TEST_F(MainWindowTest, MenuKeyListsWindowsUnderTheirHeadersAndShowsAHiddenOneAga
                           if (!menu) return false;
                           seen = ReadMenu(menu);
                           expected = ExpectedMenu();
-                          // From the bottom: "Exit Program", "Show Main Window", then over the
-                          // separator the lowest hidden-window item.
-                          for (int i = 0; i < 3; ++i) Key(menu, VK_UP);
+                          // From the bottom: "Exit Program", "Show Main Window", "Find
+                          // Window...", then over the separator the lowest hidden-window item.
+                          for (int i = 0; i < 4; ++i) Key(menu, VK_UP);
                           Key(menu, VK_RETURN);
                           return true;
                       }));
@@ -376,8 +378,8 @@ TEST_F(MainWindowTest, MenuKeyListsWindowsUnderTheirHeadersAndShowsAHiddenOneAga
         EXPECT_EQ(at(t) & (MF_GRAYED | MF_SEPARATOR), 0u) << Narrow(t);
     EXPECT_TRUE(seen[3].state & MF_SEPARATOR);
     // Hidden most recently, listed first.
-    EXPECT_EQ(texts[texts.size() - 5], L"Hidden second");
-    EXPECT_EQ(texts[texts.size() - 4], L"Hidden first");
+    EXPECT_EQ(texts[texts.size() - 6], L"Hidden second");
+    EXPECT_EQ(texts[texts.size() - 5], L"Hidden first");
 
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(first) != FALSE; }))
         << "the chosen window is shown";
@@ -872,6 +874,134 @@ TEST_F(MainWindowTest, HelpMenuOpensAFreshAboutBoxEachTime) {
         EXPECT_TRUE(WaitFor([] { return FindWindowW(L"TFrmAbout", nullptr) == nullptr; }))
             << "the box is destroyed when it closes";
     }
+}
+
+}  // namespace
+}  // namespace oxm::win32
+
+namespace oxm::win32 {
+namespace {
+
+// ---- the window finder ----------------------------------------------------------------------
+
+// Waits as WaitFor does, but hands each message to the program's own loop step: the finder
+// takes its keys there, before the edit box would.
+bool LoopUntil(Win32Application& app, const std::function<bool()>& cond) {
+    return test::PollUntil(
+        cond, std::chrono::seconds(10),
+        [&] {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                ui::win32::DispatchFromLoop(msg, app.DialogWindows);
+        },
+        [] { MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT); });
+}
+
+// Keys as a keyboard sends them, with the modifiers held around them.
+void Type(std::initializer_list<WORD> held, std::initializer_list<WORD> keys) {
+    std::vector<INPUT> in;
+    auto add = [&](WORD vk, bool up) {
+        INPUT i{};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = vk;
+        i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        in.push_back(i);
+    };
+    for (WORD h : held) add(h, false);
+    for (WORD k : keys) {
+        add(k, false);
+        add(k, true);
+    }
+    for (WORD h : held) add(h, true);
+    SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
+
+std::wstring Cell(HWND list, int row, int column) {
+    wchar_t text[300] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 300;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+TEST_F(MainWindowTest, FinderOpensInFrontFiltersAsTypedAndActsOnTheSelectedRow) {
+    HWND before = Target(L"Before");
+    HWND tabbed = Target(L"Tabs\there\r\nand there");
+    HWND hidden = Target(L"Hidden one");
+    HideWindow(FromHwnd(hidden), true);
+    ASSERT_TRUE(form_->RegisterAppHotKey(4, VK_F7));
+    SetForegroundWindow(before);
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == before; }));
+    auto open = [&] {
+        SendMessageW(Main(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F7));
+        return FindWindowW(kFinderClassName, nullptr);
+    };
+
+    HWND finder = open();
+    ASSERT_NE(finder, nullptr);
+    HWND edit = FindWindowExW(finder, nullptr, L"Edit", nullptr);
+    HWND list = FindWindowExW(finder, nullptr, WC_LISTVIEWW, nullptr);
+    ASSERT_TRUE(edit && list);
+    EXPECT_TRUE(LoopUntil(*app_, [&] { return GetForegroundWindow() == finder; }));
+    EXPECT_EQ(GetFocus(), edit);
+    EXPECT_EQ(GetWindow(finder, GW_OWNER), Main()) << "owned: never listed, no taskbar button";
+    EXPECT_TRUE(GetWindowLongPtrW(list, GWL_STYLE) & LVS_OWNERDATA);
+    // Screen readers name the box after the label just before it.
+    EXPECT_EQ(TextOf(GetWindow(edit, GW_HWNDPREV)), L"Find a window");
+    RECT client, r;
+    GetClientRect(finder, &client);
+    for (HWND c : {edit, list}) {
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, finder, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right &&
+                    r.bottom <= client.bottom && r.right > r.left && r.bottom > r.top);
+    }
+    const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    ASSERT_EQ(rows, form_->Finder.Count());
+    ASSERT_GE(rows, 3);
+    EXPECT_EQ(Cell(list, 0, 0), L"Hidden one");
+    EXPECT_EQ(Cell(list, 0, 2), L"Hidden");
+    EXPECT_NE(Cell(list, 0, 1).find(L".exe"), std::wstring::npos) << "the program's file name";
+    EXPECT_EQ(Cell(list, 1, 2), L"");
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
+
+    // Typed: one row, a title with a tab and a line break on one line; Enter brings it up.
+    Type({}, {'T', 'A', 'B', 'S'});
+    ASSERT_TRUE(LoopUntil(*app_, [&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 1; }));
+    EXPECT_EQ(Cell(list, 0, 0), L"Tabs here  and there");
+    EXPECT_EQ(GetFocus(), edit);
+    Type({}, {VK_DOWN, VK_RETURN});
+    EXPECT_TRUE(LoopUntil(*app_, [&] {
+        return GetForegroundWindow() == tabbed && !FindWindowW(kFinderClassName, nullptr);
+    })) << "in front, and the finder destroyed";
+
+    // Ctrl+Enter hides the visible window and the finder stays; Enter shows a hidden one.
+    finder = open();
+    edit = FindWindowExW(finder, nullptr, L"Edit", nullptr);
+    list = FindWindowExW(finder, nullptr, WC_LISTVIEWW, nullptr);
+    ASSERT_TRUE(LoopUntil(*app_, [&] { return GetFocus() == edit; }));
+    Type({}, {'T', 'A', 'B', 'S'});
+    ASSERT_TRUE(LoopUntil(*app_, [&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 1; }));
+    Type({VK_CONTROL}, {VK_RETURN});
+    ASSERT_TRUE(LoopUntil(*app_, [&] { return Cell(list, 0, 2) == L"Hidden"; }));
+    EXPECT_FALSE(IsWindowVisible(tabbed));
+    EXPECT_TRUE(IsWindowVisible(finder));
+    EXPECT_EQ(GetForegroundWindow(), finder);
+    Type({}, {VK_RETURN});
+    EXPECT_TRUE(LoopUntil(*app_, [&] { return GetForegroundWindow() == tabbed; }));
+    EXPECT_TRUE(IsWindowVisible(tabbed));
+
+    // Esc: the window in front before gets the focus back.
+    SetForegroundWindow(before);
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == before; }));
+    finder = open();
+    ASSERT_TRUE(LoopUntil(*app_, [&] { return GetForegroundWindow() == finder; }));
+    Type({}, {VK_ESCAPE});
+    EXPECT_TRUE(LoopUntil(*app_, [&] {
+        return GetForegroundWindow() == before && !FindWindowW(kFinderClassName, nullptr);
+    }));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "forms/MenuCommands.h"
 #include "forms/win32/AboutWindow.h"
 #include "forms/win32/CommandReceiver.h"
+#include "forms/win32/FinderWindow.h"
 #include "platform/Error.h"
 #include "forms/win32/RuleDialog.h"
 #include "platform/MouseHook.h"
@@ -22,7 +23,7 @@ namespace oxm::win32 {
 
 namespace {
 constexpr int kClientWidth = 303;
-constexpr int kClientHeight = 312;
+constexpr int kClientHeight = 360;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 constexpr UINT_PTR kHeldKeyTimer = 1;
@@ -65,6 +66,8 @@ MainWindow::MainWindow(TFrmOxmereMain& form, ui::win32::Win32Application& app)
     app_.ShowMainForm = [this] { ShowForm(); };
     form_.ShowAboutBox = [this] { oxm::win32::ShowAboutBox(hwnd_, app_.Hwnd()); };
     form_.RulesPage.EditRule = [this](HideRule& rule) { return ShowRuleDialog(hwnd_, rule); };
+    finder_ = std::make_unique<FinderWindow>(form_.Finder, app_, hwnd_);
+    form_.Finder.Peer = finder_.get();
 }
 
 MainWindow::~MainWindow() {
@@ -74,6 +77,7 @@ MainWindow::~MainWindow() {
     form_.imglistWindowsIcon.Peer = nullptr;
     form_.pmnuTray.Peer = nullptr;
     form_.pmnuTray.OnClosed = nullptr;
+    form_.Finder.Peer = nullptr;
     for (auto* c : form_.Controls) c->Peer = nullptr;
 }
 

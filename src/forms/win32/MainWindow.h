@@ -14,6 +14,8 @@
 
 namespace oxm::win32 {
 
+class FinderWindow;
+
 class MainWindow : public ui::win32::BaseWindow, public FormPeer {
   public:
     MainWindow(TFrmOxmereMain& form, ui::win32::Win32Application& app);
@@ -98,6 +100,7 @@ class MainWindow : public ui::win32::BaseWindow, public FormPeer {
     std::vector<std::unique_ptr<ControlPeer>> peers_;
     std::vector<std::unique_ptr<Container>> containers_;
     std::unique_ptr<ui::win32::Win32ImageList> images_;
+    std::unique_ptr<FinderWindow> finder_;
 };
 
 }  // namespace oxm::win32

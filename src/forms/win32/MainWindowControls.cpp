@@ -95,8 +95,8 @@ void MainWindow::CreateControls() {
     ArrangeTabOrder();
     tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0,
                                0, 0, 0, hwnd_, nullptr, app_.Instance(), nullptr);
-    for (ui::THotKey* hk :
-         {&form_.hkHideWindow, &form_.hkTrayWindow, &form_.hkAppMenu, &form_.hkShowLast}) {
+    for (ui::THotKey* hk : {&form_.hkHideWindow, &form_.hkTrayWindow, &form_.hkAppMenu,
+                            &form_.hkShowLast, &form_.hkFind}) {
         TTTOOLINFOW ti{};
         ti.cbSize = sizeof(ti);
         ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
