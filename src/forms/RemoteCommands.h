@@ -18,12 +18,16 @@ struct CommandOutcome {
 };
 
 // /run: `runHidden` is told the window once the started program's first window is hidden.
+// `working` is called after each window a command acts on.
 CommandOutcome ExecuteCommand(TFrmOxmereMain& form, const remote::Command& command,
-                              std::function<void(WinHandle)> runHidden);
+                              std::function<void(WinHandle)> runHidden,
+                              const std::function<void()>& working = {});
 
 // One line per window the tray menu lists, in its order, visible ones first: "V" or "H", a tab,
 // the handle as 8 hex digits, a tab, the program file's name, a tab, the whole title; CR LF
-// after each. Tabs and line breaks inside a name or title become spaces.
+// after each. Every character that breaks a line or a column inside a name or title (controls,
+// NEL, line and paragraph separators) becomes a space. Windows closed while hidden are left
+// out. Only a list that would not fit a reply has its longest titles cut, as little as fits.
 Text ListWindows();
 
 }  // namespace oxm

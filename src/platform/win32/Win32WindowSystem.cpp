@@ -5,6 +5,7 @@
 #include <dwmapi.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <exception>
 #include <iterator>
 #include <vector>
@@ -110,6 +111,17 @@ Text Win32WindowSystem::WindowText(WinHandle w) {
     int n = InternalGetWindowText(h, buf, 255);
     if (n < 0) n = 0;
     return FromW(buf, static_cast<std::size_t>(n));
+}
+
+Text Win32WindowSystem::WholeWindowText(WinHandle w) {
+    // No length comes without a message, so the buffer grows until the title fits in it.
+    std::vector<wchar_t> buf;
+    for (int size = 1024;; size *= 2) {
+        buf.resize(static_cast<std::size_t>(size));
+        const int n = InternalGetWindowText(ToHwnd(w), buf.data(), size);
+        if (n < size - 1 || size >= (1 << 20))
+            return FromW(buf.data(), static_cast<std::size_t>(std::max(n, 0)));
+    }
 }
 
 Text Win32WindowSystem::ClassNameOf(WinHandle w) {
