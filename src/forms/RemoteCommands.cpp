@@ -68,70 +68,53 @@ int ShowMatching(TFrmOxmereMain& form, const remote::Command& c,
     return Outcome(targets.size());
 }
 
-struct Line {
-    char16_t state;
-    WinHandle handle;
-    Text program, title;
-};
-
 void AppendClean(Text& out, const Text& t, std::size_t max = Text::npos) {
     for (char16_t ch : t.substr(0, max))
         out.push_back(ch < 32 || (ch >= 0x7F && ch <= 0x9F) || ch == 0x2028 || ch == 0x2029 ? u' '
                                                                                             : ch);
 }
 
-void CollectLines(std::vector<Line>& lines, char16_t state, const TWindowsList& list) {
+// Adds the lines of the list's windows that still exist, titles cut at `cap`, and counts them
+// and their titles' lengths.
+void AppendLines(Text& out, char16_t state, const TWindowsList& list, std::size_t cap,
+                 std::size_t& lines, std::size_t& titles) {
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
     auto& in = *Sys().inspector;
     // The menu puts each window above the one listed before it.
     for (int i = list.Count() - 1; i >= 0; --i) {
         const WinHandle w = list.Items(i).Handle;
-        if (in.IsWindow(w))
-            lines.push_back({state, w, FileNameOf(in.ProgramPath(w)), in.WholeWindowText(w)});
+        if (!in.IsWindow(w)) continue;
+        const Text title = in.WholeWindowText(w);
+        ++lines;
+        titles += std::min(title.size(), cap);
+        out.push_back(state);
+        out.push_back(u'\t');
+        for (int shift = 28; shift >= 0; shift -= 4) out.push_back(kHex[(w >> shift) & 0xF]);
+        out.push_back(u'\t');
+        AppendClean(out, FileNameOf(in.ProgramPath(w)));
+        out.push_back(u'\t');
+        AppendClean(out, title, cap);
+        out += u"\r\n";
     }
 }
 }  // namespace
 
 Text ListWindows() {
     RefreshVisibleWindows();
-    std::vector<Line> lines;
-    CollectLines(lines, u'V', VisibleWindows);
-    CollectLines(lines, u'H', HiddenWindows);
-    // A window can be given a title of megabytes: rather than losing the whole list, the longest
-    // titles are cut to the longest length at which it fits.
-    constexpr std::size_t kFixed = 14;  // state, handle, three tabs, CR LF
-    std::size_t fixed = 0, longest = 0;
-    for (const Line& l : lines) {
-        fixed += kFixed + l.program.size();
-        longest = std::max(longest, l.title.size());
-    }
-    auto fits = [&](std::size_t cap) {
-        std::size_t n = fixed;
-        for (const Line& l : lines) n += std::min(l.title.size(), cap);
-        return n <= remote::kMaxReplyText;
-    };
-    std::size_t cap = 0, high = fits(longest) ? 0 : longest;
-    if (high == 0) cap = longest;
-    while (cap < high) {
-        const std::size_t mid = cap + (high - cap + 1) / 2;
-        if (fits(mid))
-            cap = mid;
-        else
-            high = mid - 1;
-    }
-
-    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
     Text out;
-    for (const Line& l : lines) {
-        out.push_back(l.state);
-        out.push_back(u'\t');
-        for (int shift = 28; shift >= 0; shift -= 4) out.push_back(kHex[(l.handle >> shift) & 0xF]);
-        out.push_back(u'\t');
-        AppendClean(out, l.program);
-        out.push_back(u'\t');
-        AppendClean(out, l.title, cap);
-        out += u"\r\n";
+    for (std::size_t cap = Text::npos;;) {
+        std::size_t lines = 0, titles = 0;
+        AppendLines(out, u'V', VisibleWindows, cap, lines, titles);
+        AppendLines(out, u'H', HiddenWindows, cap, lines, titles);
+        // A window can be given a title of megabytes. Rather than lose the whole list, each
+        // title then gets an equal share of the room the rest of the lines leave.
+        const std::size_t rest = out.size() - titles;
+        if (out.size() <= remote::kMaxReplyText || cap != Text::npos ||
+            rest > remote::kMaxReplyText)
+            return out;
+        cap = (remote::kMaxReplyText - rest) / lines;
+        out.clear();
     }
-    return out;
 }
 
 CommandOutcome ExecuteCommand(TFrmOxmereMain& form, const remote::Command& c,
@@ -149,7 +132,7 @@ CommandOutcome ExecuteCommand(TFrmOxmereMain& form, const remote::Command& c,
         case Verb::HideAll: {
             RefreshVisibleWindows();
             const std::vector<WinHandle> before = Handles(VisibleWindows);
-            HideAllVisibleWindows(working);
+            HideAllVisibleWindows(&working);
             outcome.exitCode = Outcome(std::count_if(before.begin(), before.end(), IsHidden));
             // The menu's toggle offers the other way next.
             if (form.HideAllWindows1) form.HideAllWindows1->Tag = 0;
@@ -161,7 +144,7 @@ CommandOutcome ExecuteCommand(TFrmOxmereMain& form, const remote::Command& c,
             auto& in = *Sys().inspector;
             const auto shown = std::count_if(hidden.begin(), hidden.end(),
                                              [&](WinHandle w) { return in.IsWindow(w); });
-            RestoreAllHiddenWindows(working);
+            RestoreAllHiddenWindows(&working);
             outcome.exitCode = Outcome(shown);
             if (form.HideAllWindows1) form.HideAllWindows1->Tag = 1;
             break;

@@ -27,7 +27,7 @@ CommandOutcome ExecuteCommand(TFrmOxmereMain& form, const remote::Command& comma
 // the handle as 8 hex digits, a tab, the program file's name, a tab, the whole title; CR LF
 // after each. Every character that breaks a line or a column inside a name or title (controls,
 // NEL, line and paragraph separators) becomes a space. Windows closed while hidden are left
-// out. Only a list that would not fit a reply has its longest titles cut, as little as fits.
+// out. Only in a list that would not fit a reply are titles cut, each to an equal share.
 Text ListWindows();
 
 }  // namespace oxm

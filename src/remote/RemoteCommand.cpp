@@ -93,6 +93,11 @@ ParsedCommandLine ParseCommandLine(const Text& commandLine) {
     for (std::size_t i = 1; i < args.size() && !verbAt; ++i)
         for (const VerbWord& v : kVerbs)
             if (SameWord(args[i].text, v.word)) c.verb = v.verb, verbAt = i;
+    if (!verbAt) {
+        parsed.kind = ParsedCommandLine::Kind::Bad;
+        parsed.error = FillIn(u"Unknown command \"%s\".", first);
+        return parsed;
+    }
 
     const bool matches = c.verb == Verb::Hide || c.verb == Verb::Tray || c.verb == Verb::Show;
     const bool run = c.verb == Verb::Run;
@@ -114,14 +119,12 @@ ParsedCommandLine ParseCommandLine(const Text& commandLine) {
             c.toTray = true;
             continue;
         }
-        if (!verbAt && !OptionValue(a, u"/program:") && !OptionValue(a, u"/title:"))
-            error = u"Unknown command \"%s\".";
-        else if (verbAt && !matches && !run) {
+        if (!matches && !run) {
             error = u"%s takes no options.";
             subject = args[verbAt].text;
-        } else if (value = OptionValue(a, u"/program:"); value && (matches || !verbAt))
+        } else if (matches && (value = OptionValue(a, u"/program:")))
             into = &c.program;
-        else if (value = OptionValue(a, u"/title:"); value && (matches || !verbAt))
+        else if (matches && (value = OptionValue(a, u"/title:")))
             into = &c.title;
         else
             error = u"Unknown option \"%s\".";
@@ -137,10 +140,8 @@ ParsedCommandLine ParseCommandLine(const Text& commandLine) {
             *into = std::move(*value);
     }
     if (!error) {
-        subject = verbAt ? args[verbAt].text : first;
-        if (!verbAt) {
-            error = u"%s needs a command word before or after it.";
-        } else if (matches && c.program.empty() && c.title.empty()) {
+        subject = args[verbAt].text;
+        if (matches && c.program.empty() && c.title.empty()) {
             error = u"%s needs /program:NAME, /title:TEXT or both.";
         } else if (run && (!program || args[program].text.empty())) {
             error = u"%s needs the program to start.";

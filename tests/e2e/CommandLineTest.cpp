@@ -281,8 +281,8 @@ TEST_F(CommandLine, ListWritesWholeTitlesAndForgetsWindowsClosedWhileHidden) {
 
 // A stand-in for a running Oxmere whose /hide takes longer than any one wait of the command
 // (hundreds of windows do): it says it is at work once a second, as Oxmere does, then answers.
-constexpr DWORD kSlowWorkMs = remote::kAnswerIdleMs + 5000;
-HWND g_replyToSlowHide = nullptr;
+constexpr DWORD kSlowWorkMs = oxm::remote::kAnswerIdleMs + 5000;
+std::wstring g_replyClass;  // of the window the /hide record names
 
 LRESULT CALLBACK SlowInstanceProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg != WM_COPYDATA) return DefWindowProcW(w, msg, wp, lp);
@@ -294,11 +294,12 @@ LRESULT CALLBACK SlowInstanceProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
                static_cast<std::uint32_t>(b[at + 3]) << 24;
     };
     if (get(4) == kVerbHide) {
-        g_replyToSlowHide =
-            reinterpret_cast<HWND>(static_cast<INT_PTR>(static_cast<INT32>(get(12))));
+        HWND reply = reinterpret_cast<HWND>(static_cast<INT_PTR>(static_cast<INT32>(get(12))));
+        wchar_t name[64] = {};
+        g_replyClass.assign(name, static_cast<std::size_t>(GetClassNameW(reply, name, 64)));
         // Busy, as the instance is while it hides: no message of ours is taken meanwhile.
         for (const ULONGLONG until = GetTickCount64() + kSlowWorkMs; GetTickCount64() < until;) {
-            PostMessageW(g_replyToSlowHide, remote::kWorkingMessage, 0, 0);
+            PostMessageW(reply, oxm::remote::kWorkingMessage, 0, 0);
             Sleep(1000);
         }
     }
@@ -319,12 +320,10 @@ TEST_F(CommandLine, ACommandWaitsForAsLongAsTheInstanceWorksOnIt) {
                                     nullptr, wc.hInstance, nullptr);
     ASSERT_NE(instance, nullptr);
 
-    // The command's own wait pumps this thread's messages, so the stand-in answers.
-    const CommandResult r = RunOxmere(L"/hide /program:notepad.exe", remote::kAnswerCapMs);
+    // Waiting for the command pumps the messages sent to this thread: the stand-in answers.
+    const CommandResult r = RunOxmere(L"/hide /program:notepad.exe", oxm::remote::kAnswerCapMs);
     EXPECT_EQ(r.code, 0u) << r.err;
-    wchar_t replyClass[64] = {};
-    GetClassNameW(g_replyToSlowHide, replyClass, 64);
-    EXPECT_EQ(std::wstring(replyClass), L"OxmereCommandReply");
+    EXPECT_EQ(g_replyClass, L"OxmereCommandReply");
 
     DestroyWindow(instance);
     UnregisterClassW(L"TFrmOxmereMain", wc.hInstance);

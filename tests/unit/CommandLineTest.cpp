@@ -103,7 +103,7 @@ TEST(CommandLineParse, BadLinesNameWhatIsWrong) {
         {u"x /STARTMIN", u"\"/STARTMIN\""},
         {u"x /startmin /hide /program:a.exe", u"\"/startmin\""},
         {u"x -", u"Unknown command \"-\"."},
-        {u"x /program:notepad.exe", u"command word"},
+        {u"x /program:notepad.exe", u"Unknown command \"/program:notepad.exe\"."},
         {u"x /program:a.exe /list", u"/list takes no options"},
         {u"x /title:a /run app.exe", u"\"/title:a\""},
         {u"x /title:a /hide /title:b", u"twice"},

@@ -180,12 +180,12 @@ TEST_F(RemoteCommandsTest, ListThatWouldNotFitAReplyCutsOnlyItsLongestTitles) {
     Run(Verb::Hide, u"", u"report");
     const Text listed = Run(Verb::List).output;
     EXPECT_LE(listed.size(), remote::kMaxReplyText);
-    EXPECT_GT(listed.size(), remote::kMaxReplyText - 100);  // no more cut than needed
     EXPECT_EQ(std::count(listed.begin(), listed.end(), u'\n'), 3);
     EXPECT_NE(listed.find(u"\t" + normal + u"\r\n"), Text::npos);
     // The two long ones, cut to the same length.
-    const std::size_t h = std::count(listed.begin(), listed.end(), u'h');
+    const auto h = std::count(listed.begin(), listed.end(), u'h');
     EXPECT_EQ(std::count(listed.begin(), listed.end(), u'g'), h);
+    EXPECT_GT(h, 1000);
     EXPECT_LT(h, remote::kMaxReplyText / 2);
     EXPECT_TRUE(desk.IsWindowVisible(huge));
 }

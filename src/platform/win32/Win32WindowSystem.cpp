@@ -5,9 +5,10 @@
 #include <dwmapi.h>
 #include <shellapi.h>
 
-#include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "platform/win32/Convert.h"
@@ -115,12 +116,14 @@ Text Win32WindowSystem::WindowText(WinHandle w) {
 
 Text Win32WindowSystem::WholeWindowText(WinHandle w) {
     // No length comes without a message, so the buffer grows until the title fits in it.
-    std::vector<wchar_t> buf;
     for (int size = 1024;; size *= 2) {
-        buf.resize(static_cast<std::size_t>(size));
-        const int n = InternalGetWindowText(ToHwnd(w), buf.data(), size);
+        const std::unique_ptr<wchar_t, void (*)(void*)> buf(
+            static_cast<wchar_t*>(std::malloc(sizeof(wchar_t) * static_cast<std::size_t>(size))),
+            std::free);
+        if (!buf) return {};
+        const int n = InternalGetWindowText(ToHwnd(w), buf.get(), size);
         if (n < size - 1 || size >= (1 << 20))
-            return FromW(buf.data(), static_cast<std::size_t>(std::max(n, 0)));
+            return FromW(buf.get(), n > 0 ? static_cast<std::size_t>(n) : 0);
     }
 }
 

@@ -141,18 +141,14 @@ std::optional<int> Send(HWND instance, const Command& command, UINT timeoutMs) {
 }
 
 struct Sending {
-    HWND instance = nullptr;
-    std::vector<std::uint8_t> record;
+    HWND instance;
+    const Command* command;
     std::optional<int> code;
 };
 
-DWORD WINAPI SendFromThread(void* context) {
-    auto& s = *static_cast<Sending*>(context);
-    COPYDATASTRUCT data{kCommandRecordTag, static_cast<DWORD>(s.record.size()), s.record.data()};
-    DWORD_PTR result = 0;
-    if (SendMessageTimeoutW(s.instance, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
-                            SMTO_ABORTIFHUNG, kAnswerCapMs, &result))
-        s.code = ExitCodeOfAnswer(result);
+DWORD WINAPI SendFromThread(void* sending) {
+    auto& s = *static_cast<Sending*>(sending);
+    s.code = Send(s.instance, *s.command, kAnswerCapMs);
     return 0;
 }
 
@@ -162,22 +158,20 @@ DWORD WINAPI SendFromThread(void* context) {
 std::optional<int> SendAndWait(HWND instance, const Command& command, ReplyWindow& reply) {
     // Given up on, the thread may still return into it: it lives until the process ends.
     static Sending sending;
-    sending.instance = instance;
-    sending.record = EncodeCommand(command);
+    sending = {instance, &command, std::nullopt};
     const UniqueHandleK thread(CreateThread(nullptr, 0, SendFromThread, &sending, 0, nullptr));
     if (!thread) return std::nullopt;
     const ULONGLONG sent = GetTickCount64();
     ULONGLONG heard = sent;
-    for (;;) {
-        const ULONGLONG left = AnswerWaitLeft(sent, heard, GetTickCount64());
-        if (left == 0) return std::nullopt;
-        HANDLE h = thread.get();
+    HANDLE h = thread.get();
+    while (const ULONGLONG left = AnswerWaitLeft(sent, heard, GetTickCount64())) {
         const DWORD woke = MsgWaitForMultipleObjectsEx(1, &h, static_cast<DWORD>(left), QS_ALLINPUT,
                                                        MWMO_INPUTAVAILABLE);
         Pump();
         if (woke == WAIT_OBJECT_0) return sending.code;
         if (std::exchange(reply.working, false)) heard = GetTickCount64();
     }
+    return std::nullopt;
 }
 
 bool InstanceRuns(const Text& mutexName) {
