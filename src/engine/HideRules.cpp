@@ -28,9 +28,12 @@ Text FileNameOf(const Text& path) {
 bool RuleMatches(const HideRule& rule, const Text& programPath, const Text& title) {
     if (rule.Program.empty() && rule.Title.empty()) return false;
     if (!rule.Program.empty()) {
-        const Text want = FileNameOf(rule.Program);
-        const Text have = FileNameOf(programPath);
-        if (have.empty() || Lower(want) != Lower(have)) return false;
+        const Text want = Lower(FileNameOf(rule.Program));
+        const Text have = Lower(FileNameOf(programPath));
+        // "notepad" is what people type for notepad.exe: then only the name before the
+        // extension counts.
+        const std::size_t n = want.find(u'.') == Text::npos ? have.rfind(u'.') : Text::npos;
+        if (have.empty() || have.compare(0, n, want) != 0) return false;
     }
     if (!rule.Title.empty() && Lower(title).find(Lower(rule.Title)) == Text::npos) return false;
     return true;

@@ -1,9 +1,10 @@
 #pragma once
 // Rules that hide chosen programs' windows as they appear.
 //
-// A rule names a program file (compared without case and without its folder), a text the
-// window's title contains (without case), or both. It acts on a window once per appearance:
-// when the window first becomes visible and eligible (the listing rules), or when the rule
+// A rule names a program file (compared without case and without its folder, and without its
+// extension when the rule gives none), a text the window's title contains (without case), or
+// both. It acts on a window once per appearance: when the window first becomes visible and
+// eligible (the listing rules), or when the rule
 // itself is new (at start, or saved) and the window is already open. A window the rule acted
 // on and the user showed again is left alone until it is closed; a new window that happens to
 // get the same handle is a new appearance.
@@ -39,8 +40,9 @@ namespace oxm {
 
 // The file name of a path: what follows its last backslash or slash.
 Text FileNameOf(const Text& path);
-// Whether the rule names a window of this program file and title. A rule that names neither
-// matches nothing.
+// Whether the rule names a window of this program file and title. A program named without an
+// extension matches the file name without its extension. A rule that names neither matches
+// nothing.
 bool RuleMatches(const HideRule& rule, const Text& programPath, const Text& title);
 
 class HideRulesEngine : public IWinEventSink {

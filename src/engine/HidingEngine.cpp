@@ -166,7 +166,7 @@ WinHandle LastHiddenWindow() {
     return 0;
 }
 
-void HideAllVisibleWindows() {
+void HideAllVisibleWindows(const std::function<void()>* each) {
     RefreshVisibleWindows();
     // The handles are taken first: a notice about a refused window may run a message loop,
     // in which the menu can open and rebuild VisibleWindows.
@@ -188,14 +188,16 @@ void HideAllVisibleWindows() {
         for (std::size_t i = 0; i < roots.size(); ++i)
             if (roots[i] == *it) owned.push_back(ownedWindows[i]);
         HideGroup(*it, true, &owned);
+        if (each && *each) (*each)();
     }
 }
 
-void RestoreAllHiddenWindows() {
+void RestoreAllHiddenWindows(const std::function<void()>* each) {
     for (int i = HiddenWindows.Count() - 1; i >= 0; --i) {
         // Defensive against a list that shrank by more than one record in a step.
         if (i >= HiddenWindows.Count()) continue;
         ShowHiddenWindow(HiddenWindows.Items(i).Handle, true);
+        if (each && *each) (*each)();
     }
 }
 

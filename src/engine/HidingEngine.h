@@ -21,8 +21,9 @@ void ShowHiddenWindow(WinHandle window, bool forget);
 void ForgetHiddenWindow(WinHandle window);
 // The window of the newest record in HiddenWindows that is still hidden, 0 when none.
 WinHandle LastHiddenWindow();
-void HideAllVisibleWindows();
-void RestoreAllHiddenWindows();
+// `each`, when given, is called after each window.
+void HideAllVisibleWindows(const std::function<void()>* each = nullptr);
+void RestoreAllHiddenWindows(const std::function<void()>* each = nullptr);
 void SetShellWindowShown(bool shown, const Text& className);
 
 }  // namespace oxm

@@ -38,7 +38,8 @@ std::vector<WinHandle> Handles(const TWindowsList& list) {
 int Outcome(std::size_t acted) { return acted > 0 ? remote::kExitDone : remote::kExitNothing; }
 
 // Hides the matching windows of the visible list, in the order hide-all takes them.
-int HideMatching(TFrmOxmereMain& form, const remote::Command& c) {
+int HideMatching(TFrmOxmereMain& form, const remote::Command& c,
+                 const std::function<void()>& working) {
     RefreshVisibleWindows();
     std::vector<WinHandle> targets;
     for (WinHandle w : Handles(VisibleWindows))
@@ -50,36 +51,49 @@ int HideMatching(TFrmOxmereMain& form, const remote::Command& c) {
         else
             HideWindow(*it, true);
         if (IsHidden(*it)) ++acted;
+        if (working) working();
     }
     return Outcome(acted);
 }
 
-int ShowMatching(TFrmOxmereMain& form, const remote::Command& c) {
+int ShowMatching(TFrmOxmereMain& form, const remote::Command& c,
+                 const std::function<void()>& working) {
     std::vector<WinHandle> targets;
     for (WinHandle w : Handles(HiddenWindows))
         if (Matches(c, w)) targets.push_back(w);
-    for (WinHandle w : targets) RestoreWindowFromTray(w, form.Handle());
+    for (WinHandle w : targets) {
+        RestoreWindowFromTray(w, form.Handle());
+        if (working) working();
+    }
     return Outcome(targets.size());
 }
 
-void AppendClean(Text& out, const Text& t) {
-    for (char16_t ch : t) out.push_back(ch < 32 || ch == 0x7F ? u' ' : ch);
+void AppendClean(Text& out, const Text& t, std::size_t max = Text::npos) {
+    for (char16_t ch : t.substr(0, max))
+        out.push_back(ch < 32 || (ch >= 0x7F && ch <= 0x9F) || ch == 0x2028 || ch == 0x2029 ? u' '
+                                                                                            : ch);
 }
 
-void AppendLines(Text& out, char16_t state, const TWindowsList& list) {
+// Adds the lines of the list's windows that still exist, titles cut at `cap`, and counts them
+// and their titles' lengths.
+void AppendLines(Text& out, char16_t state, const TWindowsList& list, std::size_t cap,
+                 std::size_t& lines, std::size_t& titles) {
     static constexpr char16_t kHex[] = u"0123456789ABCDEF";
     auto& in = *Sys().inspector;
     // The menu puts each window above the one listed before it.
     for (int i = list.Count() - 1; i >= 0; --i) {
-        const TQvWindow& r = list.Items(i);
-        const bool open = in.IsWindow(r.Handle);
+        const WinHandle w = list.Items(i).Handle;
+        if (!in.IsWindow(w)) continue;
+        const Text title = in.WholeWindowText(w);
+        ++lines;
+        titles += std::min(title.size(), cap);
         out.push_back(state);
         out.push_back(u'\t');
-        for (int shift = 28; shift >= 0; shift -= 4) out.push_back(kHex[(r.Handle >> shift) & 0xF]);
+        for (int shift = 28; shift >= 0; shift -= 4) out.push_back(kHex[(w >> shift) & 0xF]);
         out.push_back(u'\t');
-        if (open) AppendClean(out, FileNameOf(in.ProgramPath(r.Handle)));
+        AppendClean(out, FileNameOf(in.ProgramPath(w)));
         out.push_back(u'\t');
-        AppendClean(out, open ? in.WindowText(r.Handle) : r.Caption);
+        AppendClean(out, title, cap);
         out += u"\r\n";
     }
 }
@@ -88,35 +102,50 @@ void AppendLines(Text& out, char16_t state, const TWindowsList& list) {
 Text ListWindows() {
     RefreshVisibleWindows();
     Text out;
-    AppendLines(out, u'V', VisibleWindows);
-    AppendLines(out, u'H', HiddenWindows);
-    return out;
+    for (std::size_t cap = Text::npos;;) {
+        std::size_t lines = 0, titles = 0;
+        AppendLines(out, u'V', VisibleWindows, cap, lines, titles);
+        AppendLines(out, u'H', HiddenWindows, cap, lines, titles);
+        // A window can be given a title of megabytes. Rather than lose the whole list, each
+        // title then gets an equal share of the room the rest of the lines leave.
+        const std::size_t rest = out.size() - titles;
+        if (out.size() <= remote::kMaxReplyText || cap != Text::npos ||
+            rest > remote::kMaxReplyText)
+            return out;
+        cap = (remote::kMaxReplyText - rest) / lines;
+        out.clear();
+    }
 }
 
 CommandOutcome ExecuteCommand(TFrmOxmereMain& form, const remote::Command& c,
-                              std::function<void(WinHandle)> runHidden) {
+                              std::function<void(WinHandle)> runHidden,
+                              const std::function<void()>& working) {
     CommandOutcome outcome;
     switch (c.verb) {
         case Verb::Hide:
         case Verb::Tray:
-            outcome.exitCode = HideMatching(form, c);
+            outcome.exitCode = HideMatching(form, c, working);
             break;
         case Verb::Show:
-            outcome.exitCode = ShowMatching(form, c);
+            outcome.exitCode = ShowMatching(form, c, working);
             break;
         case Verb::HideAll: {
             RefreshVisibleWindows();
             const std::vector<WinHandle> before = Handles(VisibleWindows);
-            HideAllVisibleWindows();
+            HideAllVisibleWindows(&working);
             outcome.exitCode = Outcome(std::count_if(before.begin(), before.end(), IsHidden));
             // The menu's toggle offers the other way next.
             if (form.HideAllWindows1) form.HideAllWindows1->Tag = 0;
             break;
         }
         case Verb::ShowAll: {
-            const std::size_t hidden = Handles(HiddenWindows).size();
-            RestoreAllHiddenWindows();
-            outcome.exitCode = Outcome(hidden);
+            // A window closed while hidden is not shown by this.
+            const std::vector<WinHandle> hidden = Handles(HiddenWindows);
+            auto& in = *Sys().inspector;
+            const auto shown = std::count_if(hidden.begin(), hidden.end(),
+                                             [&](WinHandle w) { return in.IsWindow(w); });
+            RestoreAllHiddenWindows(&working);
+            outcome.exitCode = Outcome(shown);
             if (form.HideAllWindows1) form.HideAllWindows1->Tag = 1;
             break;
         }

@@ -29,6 +29,8 @@ class IWindowInspector {
     // Title and class name as read into a 256-character buffer with maximum count 255.
     virtual Text WindowText(WinHandle w) = 0;
     virtual Text ClassNameOf(WinHandle w) = 0;
+    // The title however long, read as WindowText reads it (cut only past a million units).
+    virtual Text WholeWindowText(WinHandle w) = 0;
     // WM_GETICON with the given kind (ICON_SMALL2 = 2, ICON_SMALL = 0, ICON_BIG = 1), bounded:
     // `answered` is false when the window's thread did not answer in time.
     virtual IconHandle QueryIconMessage(WinHandle w, int kind, bool& answered) = 0;

@@ -1,5 +1,7 @@
 #include "remote/RemoteCommand.h"
 
+#include <algorithm>
+
 #include "settings/AppTexts.h"
 #include "ui/CommandLine.h"
 
@@ -80,20 +82,35 @@ ParsedCommandLine ParseCommandLine(const Text& commandLine) {
     const std::vector<ui::Param> args = ui::SplitParams(commandLine);
     ParsedCommandLine parsed;
     if (args.size() < 2 || args[1].text == StartMinimizedSwitch) return parsed;
-    Command& c = parsed.command;
-    for (const VerbWord& v : kVerbs)
-        if (SameWord(args[1].text, v.word)) c.verb = v.verb;
-    if (c.verb == Verb::None) return parsed;
+    // Anything else that looks like a switch is a command, or a mistyped one: starting the
+    // program (or ending quietly as a second instance) would leave a script waiting or fooled.
+    const Text& first = args[1].text;
+    if (first.empty() || (first[0] != u'/' && first[0] != u'-')) return parsed;
     parsed.kind = ParsedCommandLine::Kind::Command;
+    Command& c = parsed.command;
+    // The command word may come after its options; for /run they stand before the program.
+    std::size_t verbAt = 0;
+    for (std::size_t i = 1; i < args.size() && !verbAt; ++i)
+        for (const VerbWord& v : kVerbs)
+            if (SameWord(args[i].text, v.word)) c.verb = v.verb, verbAt = i;
+    if (!verbAt) {
+        parsed.kind = ParsedCommandLine::Kind::Bad;
+        parsed.error = FillIn(u"Unknown command \"%s\".", first);
+        return parsed;
+    }
 
     const bool matches = c.verb == Verb::Hide || c.verb == Verb::Tray || c.verb == Verb::Show;
     const bool run = c.verb == Verb::Run;
     const char16_t* error = nullptr;  // "%s" is `subject`
-    Text subject = args[1].text;
-    std::size_t i = 2;
-    for (; i < args.size() && (matches || run) && !error; ++i) {
+    Text subject = first;
+    std::size_t program = 0;  // /run: where the program stands
+    for (std::size_t i = 1; i < args.size() && !error; ++i) {
+        if (i == verbAt) continue;
         const Text& a = args[i].text;
-        if (run && (a.empty() || a[0] != u'/')) break;  // the program
+        if (run && i > verbAt && (a.empty() || a[0] != u'/')) {
+            program = i;
+            break;
+        }
         subject = a;
         std::optional<Text> value;
         Text* into = nullptr;
@@ -102,7 +119,10 @@ ParsedCommandLine ParseCommandLine(const Text& commandLine) {
             c.toTray = true;
             continue;
         }
-        if (matches && (value = OptionValue(a, u"/program:")))
+        if (!matches && !run) {
+            error = u"%s takes no options.";
+            subject = args[verbAt].text;
+        } else if (matches && (value = OptionValue(a, u"/program:")))
             into = &c.program;
         else if (matches && (value = OptionValue(a, u"/title:")))
             into = &c.title;
@@ -120,18 +140,16 @@ ParsedCommandLine ParseCommandLine(const Text& commandLine) {
             *into = std::move(*value);
     }
     if (!error) {
-        subject = args[1].text;
+        subject = args[verbAt].text;
         if (matches && c.program.empty() && c.title.empty()) {
             error = u"%s needs /program:NAME, /title:TEXT or both.";
-        } else if (run && (i >= args.size() || args[i].text.empty())) {
+        } else if (run && (!program || args[program].text.empty())) {
             error = u"%s needs the program to start.";
         } else if (run) {
-            Text rest = commandLine.substr(args[i].start);
+            Text rest = commandLine.substr(args[program].start);
             while (!rest.empty() && rest.back() <= 32) rest.pop_back();
             parsed.runCommandLine = std::move(rest);
-            parsed.runProgram = args[i].text;
-        } else if (!matches && args.size() > 2) {
-            error = u"%s takes no options.";
+            parsed.runProgram = args[program].text;
         }
     }
     if (error) {
@@ -201,7 +219,7 @@ std::optional<Command> DecodeCommand(const std::uint8_t* data, std::size_t size)
     if (flags != 0 && !run) return std::nullopt;
     if ((programLength != 0 || titleLength != 0) != matches) return std::nullopt;
     if ((pid != 0) != run) return std::nullopt;
-    if ((reply != 0) != (run || c.verb == Verb::List)) return std::nullopt;
+    if ((reply != 0) != (c.verb != Verb::Exit && c.verb != Verb::Ping)) return std::nullopt;
 
     auto program = GetText(data + kCommandHeaderSize, programLength);
     auto title = GetText(data + kCommandHeaderSize + 2 * std::size_t{programLength}, titleLength);
@@ -231,6 +249,12 @@ std::optional<Text> DecodeReply(const std::uint8_t* data, std::size_t size) {
     if (length > kMaxReplyText || size != kReplyHeaderSize + 2 * std::size_t{length})
         return std::nullopt;
     return GetText(data + kReplyHeaderSize, length);
+}
+
+std::uint64_t AnswerWaitLeft(std::uint64_t sent, std::uint64_t heard, std::uint64_t now) {
+    const std::uint64_t until =
+        std::min(std::max(sent, heard) + kAnswerIdleMs, sent + kAnswerCapMs);
+    return now < until ? until - now : 0;
 }
 
 std::optional<int> ExitCodeOfAnswer(std::uint64_t answer) {

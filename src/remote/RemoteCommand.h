@@ -33,8 +33,9 @@ inline constexpr std::size_t kReplyHeaderSize = 2 * 4;
 inline constexpr std::size_t kMaxMatchText = 1024;
 // The longest record the command line can make; a longer one is refused unread.
 inline constexpr std::size_t kMaxCommandRecord = kCommandHeaderSize + 4 * kMaxMatchText;
-// Longest text sent back: a few thousand windows' lines.
-inline constexpr std::size_t kMaxReplyText = 1u << 20;
+// Longest text sent back: a few thousand windows' lines, in a record well under the 2 MiB
+// that Wine cannot carry.
+inline constexpr std::size_t kMaxReplyText = 1u << 19;
 
 // The window class of the command process's hidden window that receives what the instance
 // sends back: /list's text, and the message that /run's window was hidden.
@@ -44,6 +45,13 @@ inline constexpr char16_t kReplyWindowClass[] = u"OxmereCommandReply";
 inline constexpr std::uint32_t kRunDoneMessage = 0x8000 + 0x4F;  // WM_APP + 0x4F
 // How long /run waits for the program's first window.
 inline constexpr std::uint32_t kRunWaitMs = 30000;
+// Posted to the reply window, about once a second, while the instance works on a command:
+// hiding hundreds of windows, each bounded, can take longer than any one fixed wait.
+inline constexpr std::uint32_t kWorkingMessage = 0x8000 + 0x50;  // WM_APP + 0x50
+// A command process waits for its answer while the instance says it works on it, up to
+// kAnswerIdleMs without a word, and never longer than kAnswerCapMs in all.
+inline constexpr std::uint32_t kAnswerIdleMs = 30000;
+inline constexpr std::uint32_t kAnswerCapMs = 600000;
 
 // The instance's answer to a command it took: this tag with the exit code in the low bits.
 // Anything else (0 from a window that dropped the record) means no instance was reached.
@@ -78,7 +86,7 @@ struct Command {
     Text title;                   // /title: text the title contains
     bool toTray = false;          // /run /tray
     std::uint32_t processId = 0;  // /run: the process the command process started
-    WinHandle replyWindow = 0;    // /list, /run: where the instance answers
+    WinHandle replyWindow = 0;    // where the instance answers; every verb but /exit and ping
     friend bool operator==(const Command&, const Command&) = default;
 };
 
@@ -86,7 +94,7 @@ struct ParsedCommandLine {
     enum class Kind {
         NotACommand,  // the program starts (or ends as a second instance) as it always has
         Command,
-        Bad,  // a command word with options that make no sense: usage, exit code 2
+        Bad,  // a mistyped command, or options that make no sense: usage, exit code 2
     };
     Kind kind = Kind::NotACommand;
     Command command;
@@ -99,8 +107,9 @@ struct ParsedCommandLine {
 };
 
 // Reads a whole command line (argument 0 is the program itself). Arguments are split as the
-// program has always split them (ui/CommandLine.h). "/startMin" keeps its meaning; a first
-// argument that is no command word (compared ignoring case) is not a command.
+// program has always split them (ui/CommandLine.h). "/startMin" keeps its meaning, and a first
+// argument that starts with neither "/" nor "-" is not a command; any other first argument
+// makes a command, or a bad command line. Command words are compared ignoring case.
 ParsedCommandLine ParseCommandLine(const Text& commandLine);
 
 // The usage text, lines ended by CR LF.
@@ -112,6 +121,10 @@ std::vector<std::uint8_t> EncodeCommand(const Command& command);
 std::optional<Command> DecodeCommand(const std::uint8_t* data, std::size_t size);
 std::vector<std::uint8_t> EncodeReply(const Text& text);
 std::optional<Text> DecodeReply(const std::uint8_t* data, std::size_t size);
+
+// How many milliseconds a command sent at `sent`, last told at `heard` that the instance works
+// on it, is still waited for at `now`; 0 when it is time to give up.
+std::uint64_t AnswerWaitLeft(std::uint64_t sent, std::uint64_t heard, std::uint64_t now);
 
 inline std::uint32_t Answer(int exitCode) {
     return kAnswerTag | static_cast<std::uint32_t>(exitCode);

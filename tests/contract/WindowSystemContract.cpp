@@ -106,6 +106,19 @@ TEST_F(WindowSystemContract, ReadsOwnerVisibilityTitleAndClass) {
     EXPECT_TRUE(inspect.IsWindowVisible(app));
 }
 
+TEST_F(WindowSystemContract, WholeTitleIsReadHoweverLong) {
+    // Around the lengths at which a growing buffer would cut it.
+    for (std::size_t length : {0u, 254u, 255u, 1022u, 1023u, 1024u, 2047u, 70000u}) {
+        Text title(length, u'x');
+        if (length > 0) title.back() = u'\u6771';
+        const WinHandle w = Create(Titled(title));
+        EXPECT_EQ(inspect.WholeWindowText(w), title) << length;
+        EXPECT_EQ(inspect.WindowText(w), title.substr(0, 254)) << length;
+        env->Destroy(w);
+        EXPECT_EQ(inspect.WholeWindowText(w), u"") << length;
+    }
+}
+
 TEST_F(WindowSystemContract, DestroyedWindowReadsAsNothing) {
     WinHandle w = Create(Titled(u"Short-lived"));
     env->Destroy(w);

@@ -3,9 +3,12 @@
 // WM_COPYDATA.
 #include "e2e/E2ETest.h"
 
+#include "remote/RemoteCommand.h"
+
 #include <tlhelp32.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -162,7 +165,17 @@ TEST_F(CommandLine, HideListShowTrayAndExitFromOutside) {
     ASSERT_NE(notepad, nullptr);
     const UINT id = static_cast<UINT>(reinterpret_cast<UINT_PTR>(notepad));
 
-    CommandResult r = RunOxmere(L"/hide /program:notepad.exe");
+    // Mistyped: said so, and nothing done.
+    for (const wchar_t* mistyped :
+         {L"/lsit", L"/hide:notepad.exe", L"-hide /program:notepad.exe"}) {
+        const CommandResult bad = RunOxmere(mistyped);
+        EXPECT_EQ(bad.code, 2u) << Narrow(mistyped);
+        EXPECT_NE(bad.err.find("Usage:"), std::string::npos) << bad.err;
+    }
+    EXPECT_TRUE(IsWindowVisible(notepad));
+
+    // The option before the command word, and the program without its extension.
+    CommandResult r = RunOxmere(L"/program:NOTEPAD /hide");
     EXPECT_EQ(r.code, 0u) << r.err;
     EXPECT_TRUE(WaitFor([&] { return HiddenByOxmere(notepad); }));
 
@@ -224,6 +237,15 @@ TEST_F(CommandLine, WithoutAnInstanceBadLinesHelpAndExitStartNone) {
     EXPECT_EQ(r.code, 2u);
     EXPECT_NE(r.err.find("/hide needs /program:NAME, /title:TEXT or both."), std::string::npos)
         << r.err;
+    // A mistyped command is no start of the program: a script would wait on its window.
+    for (const wchar_t* mistyped :
+         {L"/lsit", L"/hide:notepad.exe", L"-hide /program:notepad.exe", L"/STARTMIN"}) {
+        r = RunOxmere(mistyped, kStartWaitMs);
+        EXPECT_EQ(r.code, 2u) << Narrow(mistyped);
+        EXPECT_NE(r.err.find("Usage:"), std::string::npos) << r.err;
+        EXPECT_EQ(FindWindowW(L"TFrmOxmereMain", nullptr), nullptr) << Narrow(mistyped);
+        KillStrayOxmere();
+    }
     r = RunOxmere(L"/?");
     EXPECT_EQ(r.code, 0u);
     EXPECT_EQ(r.out.rfind("Usage: Oxmere.exe", 0), 0u) << r.out;
@@ -235,6 +257,77 @@ TEST_F(CommandLine, WithoutAnInstanceBadLinesHelpAndExitStartNone) {
     r = RunOxmere(L"/run C:\\no\\such\\program.exe");
     EXPECT_EQ(r.code, 1u);
     EXPECT_NE(r.err.find("Cannot start C:\\no\\such\\program.exe: "), std::string::npos) << r.err;
+}
+
+TEST_F(CommandLine, ListWritesWholeTitlesAndForgetsWindowsClosedWhileHidden) {
+    StartOxmere(L"/startMin", Oxmere::Until::TrayIcon);
+    const std::wstring title = std::wstring(300, L'x') + L"\u2028\u0085end";
+    TestWindow open(title);
+    auto closed = std::make_unique<TestWindow>(L"Closed while hidden");
+    CommandResult r = RunOxmere(L"/hide \"/title:closed while hidden\"");
+    EXPECT_EQ(r.code, 0u) << r.err;
+    closed.reset();
+
+    r = RunOxmere(L"/list");
+    EXPECT_EQ(r.code, 0u) << r.err;
+    EXPECT_NE(r.out.find("V\t" + Hex8(open.Hwnd()) + "\t"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\t" + std::string(300, 'x') + "  end\r\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Closed while hidden"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("H\t"), std::string::npos) << r.out;
+    r = RunOxmere(L"/showall");
+    EXPECT_EQ(r.code, 1u) << r.err;
+    EXPECT_NE(r.err.find("No window is hidden."), std::string::npos) << r.err;
+}
+
+// A stand-in for a running Oxmere whose /hide takes longer than any one wait of the command
+// (hundreds of windows do): it says it is at work once a second, as Oxmere does, then answers.
+constexpr DWORD kSlowWorkMs = oxm::remote::kAnswerIdleMs + 5000;
+std::wstring g_replyClass;  // of the window the /hide record names
+
+LRESULT CALLBACK SlowInstanceProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg != WM_COPYDATA) return DefWindowProcW(w, msg, wp, lp);
+    const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+    if (cds->dwData != kCommandTag || cds->cbData < 28) return 0;
+    const auto* b = static_cast<const std::uint8_t*>(cds->lpData);
+    auto get = [b](int at) {
+        return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16) |
+               static_cast<std::uint32_t>(b[at + 3]) << 24;
+    };
+    if (get(4) == kVerbHide) {
+        HWND reply = reinterpret_cast<HWND>(static_cast<INT_PTR>(static_cast<INT32>(get(12))));
+        wchar_t name[64] = {};
+        g_replyClass.assign(name, static_cast<std::size_t>(GetClassNameW(reply, name, 64)));
+        // Busy, as the instance is while it hides: no message of ours is taken meanwhile.
+        for (const ULONGLONG until = GetTickCount64() + kSlowWorkMs; GetTickCount64() < until;) {
+            PostMessageW(reply, oxm::remote::kWorkingMessage, 0, 0);
+            Sleep(1000);
+        }
+    }
+    return 0x4F580000;  // taken; exit code 0
+}
+
+TEST_F(CommandLine, ACommandWaitsForAsLongAsTheInstanceWorksOnIt) {
+    // What a command process looks for: the mutex, then the main window's class.
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, L"{6F1D2C84-93B7-4E0A-B5C2-7A4E19D3F0B6}");
+    ASSERT_NE(mutex, nullptr);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = SlowInstanceProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"TFrmOxmereMain";
+    const ATOM atom = RegisterClassW(&wc);
+    ASSERT_NE(atom, 0);
+    HWND instance = CreateWindowExW(0, L"TFrmOxmereMain", L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                    nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(instance, nullptr);
+
+    // Waiting for the command pumps the messages sent to this thread: the stand-in answers.
+    const CommandResult r = RunOxmere(L"/hide /program:notepad.exe", oxm::remote::kAnswerCapMs);
+    EXPECT_EQ(r.code, 0u) << r.err;
+    EXPECT_EQ(g_replyClass, L"OxmereCommandReply");
+
+    DestroyWindow(instance);
+    UnregisterClassW(L"TFrmOxmereMain", wc.hInstance);
+    CloseHandle(mutex);
 }
 
 TEST_F(CommandLine, GarbageRecordsLeaveOxmereAnsweringAndUnchanged) {

@@ -70,8 +70,9 @@ TEST_F(E2E, OnlyTheExactSwitchAsFirstArgumentStartsHidden) {
         {L"/startMin", false},
         {L"\"/startMin\"", false},  // quotes group and are removed
         {L"/startMin extra", false},
-        {L"/STARTMIN", true},
-        {L"/startmin", true},
+        // The switch in another case is a mistyped command (CommandLineTest); without its
+        // slash it is an ordinary argument.
+        {L"startMin", true},
         {L"x /startMin", true},
         {L"", true},
     };

@@ -117,6 +117,10 @@ Text FakeDesktop::WindowText(WinHandle w) {
     auto* f = Find(w);
     return f ? Cut254(f->title) : Text{};
 }
+Text FakeDesktop::WholeWindowText(WinHandle w) {
+    auto* f = Find(w);
+    return f ? f->title.substr(0, (1u << 20) - 1) : Text{};
+}
 Text FakeDesktop::ClassNameOf(WinHandle w) {
     ++asked["class"];
     auto* f = Find(w);

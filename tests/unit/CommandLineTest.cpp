@@ -27,10 +27,10 @@ TEST(CommandLineParse, CommandsOptionsQuotingAndCase) {
     } cases[] = {
         {u"Oxmere.exe", Kind::NotACommand, Verb::None, u"", u"", false, u""},
         {u"Oxmere.exe /startMin", Kind::NotACommand, Verb::None, u"", u"", false, u""},
-        // Not the switch, and no command word: the program starts as it always has.
-        {u"Oxmere.exe /STARTMIN", Kind::NotACommand, Verb::None, u"", u"", false, u""},
-        {u"Oxmere.exe /hidden", Kind::NotACommand, Verb::None, u"", u"", false, u""},
+        // Nothing that looks like a switch: the program starts as it always has.
         {u"Oxmere.exe hide /program:a.exe", Kind::NotACommand, Verb::None, u"", u"", false, u""},
+        {u"Oxmere.exe C:\\notes.txt /lsit", Kind::NotACommand, Verb::None, u"", u"", false, u""},
+        {u"Oxmere.exe \"\" /hide", Kind::NotACommand, Verb::None, u"", u"", false, u""},
         // Only the first argument can be a command.
         {u"Oxmere.exe /startMin /hide /program:a.exe", Kind::NotACommand, Verb::None, u"", u"",
          false, u""},
@@ -42,6 +42,11 @@ TEST(CommandLineParse, CommandsOptionsQuotingAndCase) {
          u"x.exe", u"a  b", false, u""},
         {u"Oxmere.exe /show /program:C:\\Apps\\app.exe /title:x", Kind::Command, Verb::Show,
          u"C:\\Apps\\app.exe", u"x", false, u""},
+        // Options may come before the command word.
+        {u"Oxmere.exe /program:notepad.exe /hide", Kind::Command, Verb::Hide, u"notepad.exe", u"",
+         false, u""},
+        {u"Oxmere.exe /title:x /TRAY /Program:a.exe", Kind::Command, Verb::Tray, u"a.exe", u"x",
+         false, u""},
         {u"Oxmere.exe /HideAll", Kind::Command, Verb::HideAll, u"", u"", false, u""},
         {u"Oxmere.exe /showALL", Kind::Command, Verb::ShowAll, u"", u"", false, u""},
         {u"Oxmere.exe /list", Kind::Command, Verb::List, u"", u"", false, u""},
@@ -92,6 +97,17 @@ TEST(CommandLineParse, BadLinesNameWhatIsWrong) {
         {u"x /run /tray /tray app.exe", u"twice"},
         {u"x /run /hide app.exe", u"/hide"},
         {u"x /run \"\" app.exe", u"program"},
+        // A mistyped command, whatever else follows, is never taken for a start of the program.
+        {u"x /lsit", u"Unknown command \"/lsit\"."},
+        {u"x /hide:notepad.exe", u"\"/hide:notepad.exe\""},
+        {u"x -hide /program:notepad.exe", u"\"-hide\""},
+        {u"x /STARTMIN", u"\"/STARTMIN\""},
+        {u"x /startmin /hide /program:a.exe", u"\"/startmin\""},
+        {u"x -", u"Unknown command \"-\"."},
+        {u"x /program:notepad.exe", u"Unknown command \"/program:notepad.exe\"."},
+        {u"x /program:a.exe /list", u"/list takes no options"},
+        {u"x /title:a /run app.exe", u"\"/title:a\""},
+        {u"x /title:a /hide /title:b", u"twice"},
     };
     for (const Case& c : cases) {
         const ParsedCommandLine p = remote::ParseCommandLine(c.line);
@@ -106,13 +122,13 @@ TEST(CommandLineParse, BadLinesNameWhatIsWrong) {
 
 std::vector<Command> ValidCommands() {
     return {
-        {Verb::Hide, u"notepad.exe", u"", false, 0, 0},
-        {Verb::Tray, u"", u"Untitled \u00e9t\u00e9 \U0001F600", false, 0, 0},
-        {Verb::Show, u"a.exe", u"b", false, 0, 0},
+        {Verb::Hide, u"notepad.exe", u"", false, 0, 0x20},
+        {Verb::Tray, u"", u"Untitled \u00e9t\u00e9 \U0001F600", false, 0, 0x20},
+        {Verb::Show, u"a.exe", u"b", false, 0, 0x20},
         {Verb::Show, Text(remote::kMaxMatchText, u'p'), Text(remote::kMaxMatchText, u't'), false, 0,
-         0},
-        {Verb::HideAll, u"", u"", false, 0, 0},
-        {Verb::ShowAll, u"", u"", false, 0, 0},
+         0x20},
+        {Verb::HideAll, u"", u"", false, 0, 0x20},
+        {Verb::ShowAll, u"", u"", false, 0, 0x20},
         {Verb::List, u"", u"", false, 0, 0x80001234},
         {Verb::Run, u"", u"", true, 4242, 0x5678},
         {Verb::Run, u"", u"", false, 1, 0xFFFFFFFF},
@@ -144,7 +160,8 @@ TEST(CommandRecord, EveryVerbRoundTrips) {
 }
 
 TEST(CommandRecord, EveryMalformedFormIsRejected) {
-    const auto hide = remote::EncodeCommand({Verb::Hide, u"np.exe", u"ti", false, 0, 0});
+    const auto hide = remote::EncodeCommand({Verb::Hide, u"np.exe", u"ti", false, 0, 0x10});
+    const auto showAll = remote::EncodeCommand({Verb::ShowAll, u"", u"", false, 0, 0x10});
     const auto list = remote::EncodeCommand({Verb::List, u"", u"", false, 0, 0x10});
     const auto run = remote::EncodeCommand({Verb::Run, u"", u"", false, 7, 0x10});
     const auto exit = remote::EncodeCommand({Verb::Exit, u"", u"", false, 0, 0});
@@ -184,13 +201,14 @@ TEST(CommandRecord, EveryMalformedFormIsRejected) {
         {"lengths swapped past the size", hide, [](auto& b) { Set32(b, 24, 3); }},
         {"a null in the title", hide, [](auto& b) { b[b.size() - 2] = 0; }},
         {"a null in the program", hide, [](auto& b) { b[remote::kCommandHeaderSize] = 0; }},
-        {"/hide naming nothing", remote::EncodeCommand({Verb::Hide, u"a", u"", false, 0, 0}),
+        {"/hide naming nothing", remote::EncodeCommand({Verb::Hide, u"a", u"", false, 0, 0x10}),
          [](auto& b) {
              Set32(b, 20, 0);
              b.resize(remote::kCommandHeaderSize);
          }},
         {"/hide with a process", hide, [](auto& b) { Set32(b, 16, 7); }},
-        {"/hide with a reply window", hide, [](auto& b) { Set32(b, 12, 0x10); }},
+        {"/hide without a reply window", hide, [](auto& b) { Set32(b, 12, 0); }},
+        {"/showall without a reply window", showAll, [](auto& b) { Set32(b, 12, 0); }},
         {"/list without a reply window", list, [](auto& b) { Set32(b, 12, 0); }},
         {"/list with a process", list, [](auto& b) { Set32(b, 16, 7); }},
         {"/list with a title", list,
@@ -257,6 +275,27 @@ TEST(ReplyRecord, RoundTripsAndRejectsMalformedForms) {
     Set32(tooLong, 0, 1);
     Set32(tooLong, 4, static_cast<std::uint32_t>(remote::kMaxReplyText + 1));
     EXPECT_TRUE(bad(tooLong));
+}
+
+TEST(CommandAnswer, WaitedForWhileTheInstanceWorksButNeverPastTheCap) {
+    constexpr std::uint64_t idle = remote::kAnswerIdleMs, cap = remote::kAnswerCapMs;
+    static_assert(idle < cap);
+    struct Case {
+        const char* what;
+        std::uint64_t heard, now, left;
+    } cases[] = {
+        {"just sent", 0, 0, idle},
+        {"no word yet", 0, idle - 1, 1},
+        {"no word within the idle bound", 0, idle, 0},
+        {"a word extends the wait", idle - 1, idle + 5, idle - 6},
+        {"a word keeps it going past the idle bound", 3 * idle, 4 * idle - 1, 1},
+        {"words from an instance that never answers", cap - 1, cap - 1, 1},
+        {"at the cap, however recent the word", cap, cap, 0},
+        {"past the cap", cap + idle, cap + 1, 0},
+    };
+    constexpr std::uint64_t sent = 1'000'000;  // any clock
+    for (const Case& c : cases)
+        EXPECT_EQ(remote::AnswerWaitLeft(sent, sent + c.heard, sent + c.now), c.left) << c.what;
 }
 
 TEST(CommandAnswer, OnlyTheInstancesTaggedCodesCount) {

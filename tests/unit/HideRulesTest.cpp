@@ -17,7 +17,16 @@ TEST(HideRuleMatch, ProgramWithoutFolderOrCaseTitleAsContainedText) {
         {{u"notepad.exe", u"", 0}, u"C:\\windows\\system32\\NOTEPAD.EXE", u"x", true},
         {{u"D:\\Tools\\Notepad.exe", u"", 0}, u"C:\\windows\\notepad.exe", u"x", true},
         {{u"notepad.exe", u"", 0}, u"C:\\windows\\notepad2.exe", u"Untitled - Notepad", false},
-        {{u"notepad", u"", 0}, u"C:\\windows\\notepad.exe", u"x", false},
+        // Named without an extension: the file name without its extension.
+        {{u"notepad", u"", 0}, u"C:\\windows\\notepad.exe", u"x", true},
+        {{u"D:\\Tools\\NOTEPAD", u"", 0}, u"C:\\windows\\Notepad.Exe", u"x", true},
+        {{u"notepad", u"", 0}, u"C:\\bin\\notepad", u"x", true},
+        {{u"note", u"", 0}, u"C:\\windows\\notepad.exe", u"x", false},
+        {{u"notepad", u"", 0}, u"C:\\windows\\notepad2.exe", u"x", false},
+        {{u"exe", u"", 0}, u"C:\\windows\\.exe", u"x", false},
+        // Given with one, the whole name counts.
+        {{u"my.app", u"", 0}, u"C:\\my.app.exe", u"x", false},
+        {{u"notepad.com", u"", 0}, u"C:\\windows\\notepad.exe", u"x", false},
         // A process that cannot be opened has no program: a program rule cannot name it.
         {{u"notepad.exe", u"", 0}, u"", u"x", false},
         {{u"", u"untitled", 0}, u"", u"Untitled - Notepad", true},

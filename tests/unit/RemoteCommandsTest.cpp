@@ -55,7 +55,9 @@ TEST_F(RemoteCommandsTest, HideMatchesAsTheRulesDoAndOnlyListedWindows) {
     // Hidden already: nothing left that matches.
     EXPECT_EQ(Run(Verb::Hide, u"notepad.exe", u"secret").exitCode, remote::kExitNothing);
     EXPECT_EQ(Run(Verb::Hide, u"nothing.exe").exitCode, remote::kExitNothing);
-    EXPECT_EQ(Run(Verb::Hide, u"D:\\elsewhere\\Notepad.exe").exitCode, remote::kExitDone);
+    // Named without its extension, as people type it.
+    EXPECT_EQ(Run(Verb::Hide, u"note").exitCode, remote::kExitNothing);
+    EXPECT_EQ(Run(Verb::Hide, u"D:\\elsewhere\\Notepad").exitCode, remote::kExitDone);
     EXPECT_FALSE(Visible(untitled));
     EXPECT_TRUE(Visible(dialog));  // owned: the listing rules leave it
     EXPECT_TRUE(Visible(calc));
@@ -139,6 +141,77 @@ TEST_F(RemoteCommandsTest, ListIsTheMenusWindowsInItsOrderVisibleFirst) {
                         Text(header == form->PmnuVisibledWindows ? u"V\t" : u"H\t") + hex(w) + rest;
     EXPECT_EQ(Narrow(listed.output), Narrow(expected));
     EXPECT_EQ(std::count(expected.begin(), expected.end(), u'\n'), 4);
+}
+
+TEST_F(RemoteCommandsTest, WindowsClosedWhileHiddenAreNeitherListedNorCountedAsShown) {
+    const WinHandle open = AddWindow(u"Open", kNotepad);
+    const WinHandle closed = AddWindow(u"Closed", kNotepad);
+    Run(Verb::HideAll);
+    desk.Destroy(closed);
+    const Text listed = Run(Verb::List).output;
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), u'\n'), 1) << Narrow(listed);
+    EXPECT_NE(listed.find(u"\tOpen\r\n"), Text::npos) << Narrow(listed);
+    EXPECT_EQ(Run(Verb::ShowAll).exitCode, remote::kExitDone);
+    EXPECT_TRUE(Visible(open));
+
+    // Only closed ones left: nothing was shown.
+    const WinHandle again = AddWindow(u"Again", kNotepad);
+    EXPECT_EQ(Run(Verb::Hide, u"", u"again").exitCode, remote::kExitDone);
+    desk.Destroy(again);
+    EXPECT_EQ(Run(Verb::List).output.find(u"Again"), Text::npos);
+    EXPECT_EQ(Run(Verb::ShowAll).exitCode, remote::kExitNothing);
+}
+
+TEST_F(RemoteCommandsTest, ListWritesWholeTitlesWithEveryLineBreakAsABlank) {
+    Text title =
+        Text(300, u'a') + u"|\u0085|\u2028|\u2029|\u0080|\u009f|\u007f|\v|\f|\u00a0|\u2027";
+    const Text want = Text(300, u'a') + u"| | | | | | | | |\u00a0|\u2027";
+    AddWindow(title, u"C:\\odd\u2028name.exe");
+    const Text listed = Run(Verb::List).output;
+    EXPECT_NE(listed.find(u"\todd name.exe\t" + want + u"\r\n"), Text::npos) << Narrow(listed);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), u'\n'), 1);
+}
+
+TEST_F(RemoteCommandsTest, ListThatWouldNotFitAReplyCutsOnlyItsLongestTitles) {
+    const Text normal = u"Report " + Text(400, u'r');
+    AddWindow(normal, kNotepad);
+    const WinHandle huge = AddWindow(Text(remote::kMaxReplyText, u'h'), kNotepad);
+    AddWindow(Text(remote::kMaxReplyText / 2, u'g'), kNotepad);
+    Run(Verb::Hide, u"", u"report");
+    const Text listed = Run(Verb::List).output;
+    EXPECT_LE(listed.size(), remote::kMaxReplyText);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), u'\n'), 3);
+    EXPECT_NE(listed.find(u"\t" + normal + u"\r\n"), Text::npos);
+    // The two long ones, cut to the same length.
+    const auto h = std::count(listed.begin(), listed.end(), u'h');
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), u'g'), h);
+    EXPECT_GT(h, 1000);
+    EXPECT_LT(h, remote::kMaxReplyText / 2);
+    EXPECT_TRUE(desk.IsWindowVisible(huge));
+}
+
+TEST_F(RemoteCommandsTest, EveryCommandThatActsOnWindowsSaysItWorksOnEachOfThem) {
+    for (int i = 0; i < 5; ++i)
+        AddWindow(u"Window " + Text(1, static_cast<char16_t>(u'0' + i)), kNotepad);
+    int told = 0;
+    auto run = [&](Verb verb, const Text& program = u"", const Text& title = u"") {
+        told = 0;
+        Command c;
+        c.verb = verb;
+        c.program = program;
+        c.title = title;
+        return ExecuteCommand(*form, c, nullptr, [&] { ++told; }).exitCode;
+    };
+    EXPECT_EQ(run(Verb::Hide, u"notepad.exe", u"Window 1"), remote::kExitDone);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(run(Verb::Tray, u"notepad"), remote::kExitDone);
+    EXPECT_EQ(told, 4);
+    EXPECT_EQ(run(Verb::Show, u"", u"window"), remote::kExitDone);
+    EXPECT_EQ(told, 5);
+    EXPECT_EQ(run(Verb::HideAll), remote::kExitDone);
+    EXPECT_EQ(told, 5);
+    EXPECT_EQ(run(Verb::ShowAll), remote::kExitDone);
+    EXPECT_EQ(told, 5);
 }
 
 TEST_F(RemoteCommandsTest, RunWatchesOnlyAProcessTheReplyWindowsProcessStarted) {

@@ -62,8 +62,16 @@ LRESULT ReceiveCommand(TFrmOxmereMain& form, HWND main, LPARAM lp) {
         if (IsReplyWindow(main, reply))
             PostMessageW(reply, remote::kRunDoneMessage, 0, static_cast<LPARAM>(window));
     };
+    ULONGLONG told = GetTickCount64();
+    auto working = [main, reply, &told] {
+        // Once a second is enough to keep the command waiting, and costs the work nothing.
+        const ULONGLONG now = GetTickCount64();
+        if (now - told < 1000) return;
+        told = now;
+        if (IsReplyWindow(main, reply)) PostMessageW(reply, remote::kWorkingMessage, 0, 0);
+    };
     CommandOutcome outcome;
-    ui::Guarded([&] { outcome = ExecuteCommand(form, *command, runHidden); });
+    ui::Guarded([&] { outcome = ExecuteCommand(form, *command, runHidden, working); });
     if (outcome.refused) return 0;
     if (command->verb == remote::Verb::List) SendText(main, reply, outcome.output);
     // Ended from the loop, as the menu's Exit is, after the command process has its answer.

@@ -5,8 +5,10 @@
 #include <dwmapi.h>
 #include <shellapi.h>
 
+#include <cstdlib>
 #include <exception>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "platform/win32/Convert.h"
@@ -119,6 +121,19 @@ Text Win32WindowSystem::WindowText(WinHandle w) {
     int n = InternalGetWindowText(h, buf, 255);
     if (n < 0) n = 0;
     return FromW(buf, static_cast<std::size_t>(n));
+}
+
+Text Win32WindowSystem::WholeWindowText(WinHandle w) {
+    // No length comes without a message, so the buffer grows until the title fits in it.
+    for (int size = 1024;; size *= 2) {
+        const std::unique_ptr<wchar_t, void (*)(void*)> buf(
+            static_cast<wchar_t*>(std::malloc(sizeof(wchar_t) * static_cast<std::size_t>(size))),
+            std::free);
+        if (!buf) return {};
+        const int n = InternalGetWindowText(ToHwnd(w), buf.get(), size);
+        if (n < size - 1 || size >= (1 << 20))
+            return FromW(buf.get(), n > 0 ? static_cast<std::size_t>(n) : 0);
+    }
 }
 
 Text Win32WindowSystem::ClassNameOf(WinHandle w) {

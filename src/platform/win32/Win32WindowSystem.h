@@ -23,6 +23,7 @@ class Win32WindowSystem : public IWindowInspector,
     WinHandle GetRootOwner(WinHandle w) override;
     WinHandle GetLastActivePopup(WinHandle w) override;
     Text WindowText(WinHandle w) override;
+    Text WholeWindowText(WinHandle w) override;
     Text ClassNameOf(WinHandle w) override;
     IconHandle QueryIconMessage(WinHandle w, int kind, bool& answered) override;
     IconHandle GetClassIcon(WinHandle w, bool small) override;

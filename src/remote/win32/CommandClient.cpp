@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/Convert.h"
@@ -87,10 +88,12 @@ class ReplyWindow : public ui::win32::BaseWindow {
         // ordinary rights; these two are all the window takes, and it checks both.
         ChangeWindowMessageFilterEx(hwnd_, WM_COPYDATA, MSGFLT_ALLOW, nullptr);
         ChangeWindowMessageFilterEx(hwnd_, kRunDoneMessage, MSGFLT_ALLOW, nullptr);
+        ChangeWindowMessageFilterEx(hwnd_, kWorkingMessage, MSGFLT_ALLOW, nullptr);
     }
     std::optional<Text> text;
     bool runDone = false;
     bool runEnded = false;  // as the instance says; the waiter checks it against the program
+    bool working = false;
 
   protected:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override {
@@ -100,6 +103,11 @@ class ReplyWindow : public ui::win32::BaseWindow {
                 return 0;
             text = DecodeReply(static_cast<const std::uint8_t*>(data->lpData), data->cbData);
             return text ? 1 : 0;
+        }
+        if (msg == kWorkingMessage) {
+            // Anyone could post it; it only lets us wait longer, never past kAnswerCapMs.
+            working = true;
+            return 0;
         }
         if (msg == kRunDoneMessage) {
             // The hide may still be on its way to the window's thread (a posted show command).
@@ -134,6 +142,40 @@ std::optional<int> Send(HWND instance, const Command& command, UINT timeoutMs) {
                              SMTO_ABORTIFHUNG, timeoutMs, &result))
         return std::nullopt;
     return ExitCodeOfAnswer(result);
+}
+
+struct Sending {
+    HWND instance;
+    const Command* command;
+    std::optional<int> code;
+};
+
+DWORD WINAPI SendFromThread(void* sending) {
+    auto& s = *static_cast<Sending*>(sending);
+    s.code = Send(s.instance, *s.command, kAnswerCapMs);
+    return 0;
+}
+
+// The instance's exit code for the command, or nothing when no instance took it or it stopped
+// working on it. Sent from a thread of its own, so that this one takes the instance's word
+// that it is still at work (and /list's text) meanwhile.
+std::optional<int> SendAndWait(HWND instance, const Command& command, ReplyWindow& reply) {
+    // Given up on, the thread may still return into it: it lives until the process ends.
+    static Sending sending;
+    sending = {instance, &command, std::nullopt};
+    const UniqueHandleK thread(CreateThread(nullptr, 0, SendFromThread, &sending, 0, nullptr));
+    if (!thread) return std::nullopt;
+    const ULONGLONG sent = GetTickCount64();
+    ULONGLONG heard = sent;
+    HANDLE h = thread.get();
+    while (const ULONGLONG left = AnswerWaitLeft(sent, heard, GetTickCount64())) {
+        const DWORD woke = MsgWaitForMultipleObjectsEx(1, &h, static_cast<DWORD>(left), QS_ALLINPUT,
+                                                       MWMO_INPUTAVAILABLE);
+        Pump();
+        if (woke == WAIT_OBJECT_0) return sending.code;
+        if (std::exchange(reply.working, false)) heard = GetTickCount64();
+    }
+    return std::nullopt;
 }
 
 bool InstanceRuns(const Text& mutexName) {
@@ -263,8 +305,8 @@ int Carry(const Output& out, const ParsedCommandLine& parsed, const Text& progra
 
     ReplyWindow reply(instance);
     Command command = parsed.command;
-    if (verb == Verb::List) command.replyWindow = FromHwnd(reply.Hwnd());
-    const std::optional<int> code = Send(instance, command, kCommandTimeoutMs);
+    if (verb != Verb::Exit) command.replyWindow = FromHwnd(reply.Hwnd());
+    const std::optional<int> code = SendAndWait(instance, command, reply);
     if (!code || (verb == Verb::List && !reply.text)) {
         out.Err(u"Oxmere did not answer.\r\n");
         return kExitNoInstance;
