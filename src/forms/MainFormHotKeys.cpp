@@ -132,6 +132,7 @@ void TFrmOxmereMain::WMHotKey(std::int64_t lParam) {
         if (!menuActivatedWindow_) GiveForegroundBack(before);
     }
     if (matches(3)) ShowWindowHiddenLast();
+    RulesPage.HotKeyPressed(mods, key);
 }
 
 void TFrmOxmereMain::ShowWindowHiddenLast() {

@@ -14,6 +14,9 @@ class IProcesses {
     virtual std::uint32_t ProcessIdOf(WinHandle w) = 0;
     // The process that started this one, 0 when it is not known (or the process is gone).
     virtual std::uint32_t ParentProcessId(std::uint32_t processId) = 0;
+    // Starts the program file with this process's rights, shown as it chooses, in its own
+    // folder; false when it could not be started.
+    virtual bool Start(const Text& path) = 0;
 };
 
 }  // namespace oxm

@@ -116,6 +116,13 @@ class FakeDesktop : public IWindowInspector,
     // IProcesses: each process's parent, as set here; 0 for one not set.
     std::map<std::uint32_t, std::uint32_t> parentProcess;
     int parentQuestions = 0;
+    // Start: the paths asked for, and whether it succeeds.
+    std::vector<Text> started;
+    bool startSucceeds = true;
+    bool Start(const Text& path) override {
+        started.push_back(path);
+        return startSucceeds;
+    }
     std::uint32_t ProcessIdOf(WinHandle w) override {
         const FakeWindow* f = Find(w);
         return f ? f->processId : 0;

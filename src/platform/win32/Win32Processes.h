@@ -10,6 +10,7 @@ class Win32Processes : public IProcesses {
     // One snapshot of all processes per question: asked only while a started program is
     // watched, and only about eligible windows of processes not known yet.
     std::uint32_t ParentProcessId(std::uint32_t processId) override;
+    bool Start(const Text& path) override;
 };
 
 }  // namespace oxm::win32
