@@ -116,8 +116,13 @@ void HideRulesEngine::SetRules(const std::vector<HideRule>& rules) {
     for (WinHandle w : open) Consider(w, fresh);
 }
 
+bool HideRulesEngine::Any(std::uint32_t when) const {
+    return std::any_of(rules_.begin(), rules_.end(),
+                       [when](const HideRule& r) { return r.When == when; });
+}
+
 void HideRulesEngine::UpdateWatch() {
-    if (rules_.empty() && launches_.empty()) {
+    if (!Any(kWhenAppears) && !Any(kWhenMinimized) && launches_.empty()) {
         pending_.clear();
         if (watching_) watching_->Uninstall();
         watching_ = nullptr;
@@ -127,6 +132,7 @@ void HideRulesEngine::UpdateWatch() {
         watching_ = Sys().winEvents;
         watching_->Install(this);
     }
+    if (watching_) watching_->WatchMinimize(Any(kWhenMinimized));
 }
 
 bool HideRulesEngine::WatchLaunch(std::unique_ptr<IProcessGroup> group, WinHandle command,
@@ -181,7 +187,8 @@ bool HideRulesEngine::Consider(WinHandle window, const std::vector<std::size_t>&
     bool programRead = false;
     std::vector<std::size_t> matched;
     for (std::size_t i : rules) {
-        if (i >= rules_.size() || Contains(handled_[i], window)) continue;
+        if (i >= rules_.size() || rules_[i].When != kWhenAppears || Contains(handled_[i], window))
+            continue;
         if (!rules_[i].Program.empty() && !programRead) {
             program = in.ProgramPath(window);
             programRead = true;
@@ -206,11 +213,97 @@ bool HideRulesEngine::Consider(WinHandle window, const std::vector<std::size_t>&
         UpdateWatch();
         return true;
     }
-    if (rules_[matched.front()].Action == kRuleHideToTray)
+    Act(window, rules_[matched.front()].Action);
+    return true;
+}
+
+void HideRulesEngine::Act(WinHandle window, std::uint32_t action) {
+    if (action == kRuleHideToTray)
         HideWindowToTray(window, owner_);
     else
         HideWindow(window, true);
-    return true;
+}
+
+bool HideRulesEngine::Names(const HideRule& rule, WinHandle window) {
+    auto& in = *Sys().inspector;
+    return RuleMatches(rule, rule.Program.empty() ? Text() : in.ProgramPath(window),
+                       in.WindowText(window));
+}
+
+std::size_t HideRulesEngine::RuleFor(WinHandle window, std::uint32_t when) {
+    std::size_t i = 0;
+    if (window == owner_ || !PassesListingRules(window)) return rules_.size();
+    while (i < rules_.size() && (rules_[i].When != when || !Names(rules_[i], window))) ++i;
+    return i;
+}
+
+ClickRuleTest HideRulesEngine::ClickRules() const {
+    std::vector<HideRule> rules;
+    for (const HideRule& r : rules_)
+        if (r.When != kWhenAppears) rules.push_back(r);
+    if (rules.empty()) return {};
+    return [rules = std::move(rules)](WinHandle window, std::uint32_t when) {
+        auto& in = *Sys().inspector;
+        Text title, program;
+        bool read = false;
+        for (const HideRule& r : rules) {
+            if (r.When != when) continue;
+            // Read once, and only for a window a rule may name: the caption button was hit.
+            if (!read) {
+                title = in.WindowText(window);
+                program = in.ProgramPath(window);
+                read = true;
+            }
+            if (RuleMatches(r, program, title)) return true;
+        }
+        return false;
+    };
+}
+
+void HideRulesEngine::ButtonClicked(WinHandle window, std::uint32_t when) {
+    // The rules may have changed since the hook saw the click: asked again here.
+    if (const std::size_t i = RuleFor(window, when); i < rules_.size())
+        Act(window, rules_[i].Action);
+}
+
+void HideRulesEngine::WindowMinimized(WinHandle window) noexcept {
+    Guard(&HideRulesEngine::WindowMinimizedImpl, window);
+}
+
+void HideRulesEngine::WindowMinimizedImpl(WinHandle window) {
+    // Hidden minimised, it is shown again restored: showing puts it back in its normal state.
+    ButtonClicked(window, kWhenMinimized);
+}
+
+bool HideRulesEngine::ToggleProgram(std::size_t rule) {
+    if (rule >= rules_.size()) return false;
+    const HideRule& r = rules_[rule];
+    auto& sys = Sys();
+    // The newest window of it that was hidden and is hidden still.
+    for (int i = HiddenWindows.Count() - 1; i >= 0; --i) {
+        const WinHandle w = HiddenWindows.Items(i).Handle;
+        if (!sys.inspector->IsWindow(w) || sys.inspector->IsWindowVisible(w) || !Names(r, w))
+            continue;
+        RestoreWindowFromTray(w, owner_);
+        ForgetHiddenWindow(w);
+        sys.foreground->SetForegroundWindow(w);
+        return true;
+    }
+    const WinHandle front = sys.foreground->GetForegroundWindow();
+    const WinHandle root = front ? sys.inspector->GetRootOwner(front) : 0;
+    if (root && root != owner_ && PassesListingRules(root) && Names(r, root)) {
+        Act(root, r.Action);
+        return true;
+    }
+    WinHandle visible = 0;
+    sys.enumerator->EnumWindows([&](WinHandle w) {
+        if (w != owner_ && PassesListingRules(w) && Names(r, w)) visible = w;
+        return visible == 0;
+    });
+    if (visible) return sys.foreground->SetForegroundWindow(visible), true;
+    // A full path (a drive or a share) says which program to start; a bare name does not.
+    const bool fullPath = r.Program.size() > 2 && (r.Program[1] == u':' || r.Program[0] == u'\\');
+    return fullPath && sys.processes && sys.processes->Start(r.Program);
 }
 
 void HideRulesEngine::Forget(WinHandle window) {

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/HideRule.h"
+#include "platform/MouseHook.h"
 #include "platform/Processes.h"
 #include "platform/Types.h"
 #include "platform/WinEvents.h"
@@ -85,7 +86,23 @@ class HideRulesEngine : public IWinEventSink {
                      std::function<void(WinHandle)> told);
     std::size_t LaunchCount() const { return launches_.size(); }
 
+    // The first rule acting at `when` that names the window, or Rules().size(). Only windows
+    // the listing rules allow are named.
+    std::size_t RuleFor(WinHandle window, std::uint32_t when);
+    // What the mouse hook asks on its own thread about a click on a caption button: a copy of
+    // the rules that act on clicks, matched with what the window manager and the process list
+    // say. Empty while no rule acts on a minimise or a close.
+    ClickRuleTest ClickRules() const;
+    // A click on the minimise (kWhenMinimized) or close (kWhenClosed) button that the mouse
+    // hook swallowed: the window is hidden by the rule's action when a rule still names it.
+    void ButtonClicked(WinHandle window, std::uint32_t when);
+    // Rule i's key: shows the newest window of its program that was hidden, or hides the one
+    // in front, or brings a visible one to the front, or starts the program when the rule
+    // names it by its full path. False when there was nothing to act on and nothing started.
+    bool ToggleProgram(std::size_t rule);
+
     // IWinEventSink; what a handler raises goes to OnError.
+    void WindowMinimized(WinHandle window) noexcept override;
     void WindowCreated(WinHandle window) noexcept override;
     void WindowShown(WinHandle window) noexcept override;
     void WindowDestroyed(WinHandle window) noexcept override;
@@ -117,13 +134,17 @@ class HideRulesEngine : public IWinEventSink {
     // Acts on the window when it is eligible; true when it was (acted on or not).
     bool Consider(WinHandle window, const std::vector<std::size_t>& rules);
     void Forget(WinHandle window);
+    void Act(WinHandle window, std::uint32_t action);
+    bool Names(const HideRule& rule, WinHandle window);
+    void WindowMinimizedImpl(WinHandle window);
     void WindowCreatedImpl(WinHandle window);
     void WindowShownImpl(WinHandle window);
     void WindowDestroyedImpl(WinHandle window);
     void TickImpl(WinHandle);
     void ArmTimer();
     std::vector<std::size_t> AllRules() const;
-    bool Watching() const { return watching_ && (!rules_.empty() || !launches_.empty()); }
+    bool Any(std::uint32_t when) const;
+    bool Watching() const { return watching_ && (Any(kWhenAppears) || !launches_.empty()); }
     // Installs the watch while there is something to watch, removes it when there is not.
     void UpdateWatch();
     // The launch the window's process belongs to, or launches_.size().

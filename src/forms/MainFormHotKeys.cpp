@@ -167,6 +167,7 @@ void TFrmOxmereMain::WMHotKey(std::int64_t lParam) {
     }
     if (matches(3)) ShowWindowHiddenLast();
     if (matches(4)) Finder.Open(Sys().foreground->GetForegroundWindow(), Handle());
+    RulesPage.HotKeyPressed(mods, key);
 }
 
 void TFrmOxmereMain::ShowWindowHiddenLast() {

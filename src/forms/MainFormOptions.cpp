@@ -80,8 +80,10 @@ void TFrmOxmereMain::chkMinimizeButtonToTrayClick() {
 void TFrmOxmereMain::ApplyMinimizeButtonHook() {
     IMouseHook* hook = Sys().mouseHook;
     if (!hook) return;
-    if (AppSettings().MinimizeButtonToTray())
-        hook->Install(Handle());
+    const bool option = AppSettings().MinimizeButtonToTray();
+    ClickRuleTest clicks = RulesPage.Engine.ClickRules();
+    if (option || clicks)
+        hook->Install(Handle(), option, std::move(clicks));
     else
         hook->Uninstall();
 }

@@ -6,6 +6,7 @@
 #include "engine/WindowCatalogue.h"
 #include "engine/WindowTrayIcons.h"
 #include "settings/AppTexts.h"
+#include "settings/HotKeyTable.h"
 #include "ui/Application.h"
 
 namespace oxm {
@@ -21,7 +22,7 @@ void TRulesPage::Place(ui::TControl& page, std::vector<ui::TControl*>& controls)
     place(lblRules, 10, 64, 259, 13);
     lblRules.SetCaption(u"Hide rules:");
     place(lvRules, 10, 78, 259, 90);
-    lvRules.Columns = {{u"Program", 72}, {u"Title text", 60}, {u"Action", 104}};
+    lvRules.Columns = {{u"Program", 72}, {u"Title text", 60}, {u"Action", 60}, {u"When", 44}};
     lvRules.OnDblClick = [this] { BtnEditRuleClick(); };
     lvRules.OnSelectItem = [this] { SelectionChanged(); };
     lvRules.OnDeleteKey = [this] { BtnRemoveRuleClick(); };
@@ -45,6 +46,12 @@ const char16_t* TRulesPage::ActionText(std::uint32_t action) {
     return action == kRuleHideToTray ? u"Hide to system tray" : u"Hide";
 }
 
+const char16_t* TRulesPage::WhenText(std::uint32_t when) {
+    return when == kWhenClosed      ? u"Close button clicked"
+           : when == kWhenMinimized ? u"Minimised"
+                                    : u"Appears";
+}
+
 void TRulesPage::Load() {
     StoredHideRules stored = LoadHideRules();
     rules_ = std::move(stored.Rules);
@@ -60,7 +67,8 @@ void TRulesPage::Load() {
 void TRulesPage::ShowRows(int selected) {
     std::vector<std::vector<Text>> rows;
     for (const StoredHideRule& r : rules_)
-        rows.push_back({r.Rule.Program, r.Rule.Title, ActionText(r.Rule.Action)});
+        rows.push_back(
+            {r.Rule.Program, r.Rule.Title, ActionText(r.Rule.Action), WhenText(r.Rule.When)});
     lvRules.SetRows(std::move(rows), selected);
     SelectionChanged();
 }
@@ -84,11 +92,68 @@ void TRulesPage::Apply() {
     std::vector<HideRule> rules;
     for (const StoredHideRule& r : rules_) rules.push_back(r.Rule);
     Engine.SetRules(rules);
+    // The mouse hook runs only while the option or a rule needs it.
+    const bool clicks = static_cast<bool>(Engine.ClickRules());
+    if (clicks || clickRules_) form_.ApplyMinimizeButtonHook();
+    clickRules_ = clicks;
+    // The keys afresh: released, then each rule's taken again.
+    auto& hotkeys = *Sys().hotkeys;
+    const WinHandle owner = form_.Handle();
+    for (; keysHeld_ > 0; --keysHeld_)
+        hotkeys.UnregisterHotKey(owner, kRuleKeyId + static_cast<int>(keysHeld_) - 1);
+    bool failed = false;
+    for (const HideRule& r : rules) {
+        const TVirtualKeyModifiers k = ShortCutToModifiers(r.HotKey);
+        failed |=
+            r.HotKey && !hotkeys.RegisterHotKey(owner, kRuleKeyId + static_cast<int>(keysHeld_),
+                                                k.Modifiers, k.VirtualKey);
+        ++keysHeld_;
+    }
+    if (failed)
+        ui::Application().MessageBox(MsgHotKeyFailed, WarnningCaption, ui::kWarningBoxFlags);
+}
+
+bool TRulesPage::KeyFree(std::uint16_t code, std::size_t self) {
+    if (code == 0) return true;
+    const TVirtualKeyModifiers k = ShortCutToModifiers(code);
+    for (const aHotKey& hk : HotKeys)
+        if (hk.VirtualKey && hk.VirtualKey == k.VirtualKey &&
+            static_cast<std::uint32_t>(hk.KeyModifiers) == k.Modifiers)
+            return false;
+    for (std::size_t i = 0; i < rules_.size(); ++i)
+        if (rules_[i].Rule.HotKey == code) return i == self;  // its own key stays its own
+    // Held by another program: a trial registration says so.
+    auto& hotkeys = *Sys().hotkeys;
+    const int probe = kRuleKeyId - 1;
+    if (!hotkeys.RegisterHotKey(form_.Handle(), probe, k.Modifiers, k.VirtualKey)) return false;
+    hotkeys.UnregisterHotKey(form_.Handle(), probe);
+    return true;
+}
+
+bool TRulesPage::EditWithDialog(HideRule& rule, std::size_t self) {
+    TRuleDialog::KeyFree = [this, self](std::uint16_t code) { return KeyFree(code, self); };
+    const bool ok = EditRule(rule);
+    TRuleDialog::KeyFree = nullptr;
+    return ok;
+}
+
+bool TRulesPage::HotKeyPressed(std::uint32_t modifiers, std::uint16_t key) {
+    const auto& rules = Engine.Rules();
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        const TVirtualKeyModifiers k = ShortCutToModifiers(rules[i].HotKey);
+        if (!rules[i].HotKey || k.Modifiers != modifiers || k.VirtualKey != key) continue;
+        if (!Engine.ToggleProgram(i) &&
+            !form_.TrayIcon1.ShowBalloonHint(form_.TrayIcon1.Hint, MsgNoWindowMatches))
+            form_.StatusBar1.SetPanelText(MsgNoWindowMatches);
+        return true;
+    }
+    return false;
 }
 
 void TRulesPage::BtnAddRuleClick() {
     HideRule rule;
-    if (!Saveable() || !EditRule || !EditRule(rule) || !IsValidHideRule(rule)) return;
+    if (!Saveable() || !EditRule || !EditWithDialog(rule, rules_.size()) || !IsValidHideRule(rule))
+        return;
     const Text key = AddHideRule(rule);
     rules_.push_back({key, rule});
     ShowRows(static_cast<int>(rules_.size()) - 1);
@@ -99,7 +164,7 @@ void TRulesPage::BtnEditRuleClick() {
     const int row = lvRules.Selected();
     if (row < 0 || row >= static_cast<int>(rules_.size()) || !EditRule || !Saveable()) return;
     HideRule rule = rules_[static_cast<std::size_t>(row)].Rule;
-    if (!EditRule(rule) || !IsValidHideRule(rule)) return;
+    if (!EditWithDialog(rule, static_cast<std::size_t>(row)) || !IsValidHideRule(rule)) return;
     StoredHideRule& stored = rules_[static_cast<std::size_t>(row)];
     if (rule == stored.Rule) return;
     WriteHideRule(stored.Key, rule);
@@ -120,7 +185,9 @@ void TRulesPage::BtnRemoveRuleClick() {
 TRuleDialog::TRuleDialog(const HideRule& rule)
     : Program(rule.Program),
       Title(rule.Title),
-      ActionIndex(rule.Action == kRuleHideToTray ? 1 : 0) {}
+      ActionIndex(rule.Action == kRuleHideToTray ? 1 : 0),
+      WhenIndex(static_cast<int>(rule.When)),
+      HotKey(rule.HotKey) {}
 
 std::vector<Text> TRuleDialog::Actions() {
     return {TRulesPage::ActionText(kRuleHide), TRulesPage::ActionText(kRuleHideToTray)};
@@ -145,10 +212,15 @@ bool TRuleDialog::PickWindow(std::size_t i) {
 }
 
 HideRule TRuleDialog::Result() const {
-    return HideRule{Program, Title, ActionIndex == 1 ? kRuleHideToTray : kRuleHide};
+    return HideRule{Program, Title, ActionIndex == 1 ? kRuleHideToTray : kRuleHide,
+                    static_cast<std::uint32_t>(WhenIndex), HotKey};
 }
 
 bool TRuleDialog::Accept() {
+    if (HotKey && KeyFree && !KeyFree(HotKey)) {
+        ui::Application().MessageDlgWarning(MsgHotKeyFailed);
+        return false;
+    }
     if (IsValidHideRule(Result())) return true;
     ui::Application().MessageBox(MsgRuleNeedsProgramOrTitle, WarnningCaption, ui::kWarningBoxFlags);
     return false;

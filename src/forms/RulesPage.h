@@ -28,6 +28,11 @@ class TRuleDialog {
     static constexpr char16_t ProgramLabel[] = u"&Program file:";
     static constexpr char16_t TitleLabel[] = u"&Title contains:";
     static constexpr char16_t ActionLabel[] = u"&Action:";
+    static constexpr char16_t WhenLabel[] = u"&When:";
+    static constexpr char16_t HotKeyLabel[] = u"&Hotkey:";
+    // What a close rule cannot catch: those close the window without a click on its button.
+    static constexpr char16_t CloseNote[] =
+        u"Alt+F4, its own Exit and the taskbar's \"Close window\" still close it.";
     static constexpr char16_t PickCaption[] = u"Pic&k window...";
     static constexpr char16_t OkCaption[] = u"OK";
     static constexpr char16_t CancelCaption[] = u"Cancel";
@@ -45,7 +50,12 @@ class TRuleDialog {
     Text Program;
     Text Title;
     int ActionIndex = 0;  // into Actions()
+    int WhenIndex = 0;    // the rule's When
+    std::uint16_t HotKey = 0;
     static std::vector<Text> Actions();
+    // Whether a key may be the rule's: not another rule's, not a main key, not another
+    // program's. Set by the rules page while its dialog is open.
+    static inline std::function<bool(std::uint16_t)> KeyFree;
 
     // "Pick window...": the windows of the visible list, read afresh, and their labels in the
     // list (the title cut short, then the program in brackets).
@@ -91,6 +101,13 @@ class TRulesPage {
 
     const std::vector<StoredHideRule>& StoredRules() const { return rules_; }
     static const char16_t* ActionText(std::uint32_t action);
+    static const char16_t* WhenText(std::uint32_t when);
+    // The ids the rules' keys are registered under, the rule's index added; far from the ids
+    // the main keys take from their atoms.
+    static constexpr int kRuleKeyId = 0xA000;
+    // A key pressed (WM_HOTKEY's modifiers and key): true when it was a rule's.
+    bool HotKeyPressed(std::uint32_t modifiers, std::uint16_t key);
+    static constexpr char16_t MsgNoWindowMatches[] = u"No window matches the rule";
     // The windows of the visible list, with their full titles and program names.
     static std::vector<PickableWindow> PickableWindows();
 
@@ -98,11 +115,15 @@ class TRulesPage {
     void ShowRows(int selected);
     void SelectionChanged();
     void Apply();
+    bool KeyFree(std::uint16_t code, std::size_t self);
+    bool EditWithDialog(HideRule& rule, std::size_t self);
     // False once the stored rules could not be read: nothing is written under them.
     bool Saveable();
     TFrmOxmereMain& form_;
     std::vector<StoredHideRule> rules_;
     bool readable_ = true;
+    bool clickRules_ = false;   // the mouse hook was last given rules that act on clicks
+    std::size_t keysHeld_ = 0;  // rule keys registered: ids kRuleKeyId and on
 };
 
 }  // namespace oxm

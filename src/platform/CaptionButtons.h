@@ -38,5 +38,9 @@ struct CaptionInfo {
 // shows no usable one (no caption, no minimise box, a greyed one, off the screen).
 std::optional<Rect> MinimizeButtonRect(const CaptionInfo& caption);
 bool IsOnMinimizeButton(const CaptionInfo& caption, Point p);
+// The same for the close button (kCloseButton), and which of the two buttons is at the
+// point: kMinimizeButton, kCloseButton, or kTitleBar for neither.
+std::optional<Rect> CaptionButtonRect(const CaptionInfo& caption, CaptionPart part);
+CaptionPart CaptionButtonAt(const CaptionInfo& caption, Point p);
 
 }  // namespace oxm

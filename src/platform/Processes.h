@@ -30,6 +30,9 @@ class IProcesses {
     // it, or it cannot be held.
     virtual std::unique_ptr<IProcessGroup> HoldStarted(std::uint32_t processId,
                                                        WinHandle starter) = 0;
+    // Starts the program file with this process's rights, shown as it chooses, in its own
+    // folder; false when it could not be started.
+    virtual bool Start(const Text& path) = 0;
 };
 
 }  // namespace oxm

@@ -18,6 +18,9 @@ class IWinEventSink {
     virtual void WindowShown(WinHandle window) noexcept = 0;
     // Any window, top-level or not: a destroyed one can no longer be asked which it was.
     virtual void WindowDestroyed(WinHandle window) noexcept = 0;
+    // A top-level window starts to be minimised; only while WatchMinimize is on. Not reported
+    // for other processes' windows under Wine.
+    virtual void WindowMinimized(WinHandle window) noexcept = 0;
     // The timer set with SetTimer has run out.
     virtual void Tick() noexcept = 0;
 };
@@ -27,6 +30,8 @@ class IWinEvents {
     virtual ~IWinEvents() = default;
     // Starts reporting to the sink (again, if it already did).
     virtual void Install(IWinEventSink* sink) = 0;
+    // Reports minimising too while on; off again with Uninstall.
+    virtual void WatchMinimize(bool on) = 0;
     // Stops reporting, and stops the timer.
     virtual void Uninstall() = 0;
     // Calls the sink's Tick once, after about this many milliseconds; replaces a timer set before.

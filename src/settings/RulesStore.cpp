@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "hotkeys/ShortCut.h"
 #include "platform/Error.h"
 #include "platform/Platform.h"
 #include "settings/AppSettings.h"
@@ -50,15 +51,30 @@ bool ReadText(IRegKey& key, const Text& name, std::size_t limit, Text& out) {
     return true;
 }
 
-// A missing action hides; one of another type or size, or out of range, is bad.
-bool ReadAction(IRegKey& key, std::uint32_t& out) {
-    out = kRuleHide;
-    auto v = key.Query(ValueRuleAction);
+// A missing number is 0 (hide, as it appears); one of another type or size, or above the
+// highest, is bad.
+bool ReadNumber(IRegKey& key, const Text& name, std::uint32_t highest, std::uint32_t& out) {
+    out = 0;
+    auto v = key.Query(name);
     if (!v) return true;
     if (v->type != kREG_DWORD || v->data.size() != 4) return false;
     out = static_cast<std::uint32_t>(v->data[0] | v->data[1] << 8 | v->data[2] << 16) |
           static_cast<std::uint32_t>(v->data[3]) << 24;
-    return out == kRuleHide || out == kRuleHideToTray;
+    return out <= highest;
+}
+
+// A missing or empty key text is no key; a text that names no key is bad.
+bool ReadHotKey(IRegKey& key, std::uint16_t& out) {
+    Text text;
+    if (!ReadText(key, ValueRuleHotKey, kMaxRuleHotKeyText, text)) return false;
+    out = text.empty() ? 0 : TextToShortCut(text);
+    return text.empty() || out != 0;
+}
+
+RegValue DwordValue(std::uint32_t a) {
+    return {kREG_DWORD,
+            {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(a >> 8),
+             static_cast<std::uint8_t>(a >> 16), static_cast<std::uint8_t>(a >> 24)}};
 }
 
 RegValue StringValue(const Text& s) {
@@ -90,7 +106,8 @@ bool IsValidHideRule(const HideRule& rule) {
     // A stored text ends at its first null.
     if (rule.Program.find(u'\0') != Text::npos || rule.Title.find(u'\0') != Text::npos)
         return false;
-    return rule.Action == kRuleHide || rule.Action == kRuleHideToTray;
+    return rule.Action <= kRuleHideToTray && rule.When <= kWhenClosed &&
+           (rule.HotKey == 0 || !ShortCutToText(rule.HotKey).empty());
 }
 
 StoredHideRules LoadHideRules() {
@@ -111,7 +128,9 @@ StoredHideRules LoadHideRules() {
         HideRule& r = stored.Rule;
         const bool good = key && ReadText(*key, ValueRuleProgram, kMaxRuleProgram, r.Program) &&
                           ReadText(*key, ValueRuleTitle, kMaxRuleTitle, r.Title) &&
-                          ReadAction(*key, r.Action) && IsValidHideRule(r);
+                          ReadNumber(*key, ValueRuleAction, kRuleHideToTray, r.Action) &&
+                          ReadNumber(*key, ValueRuleWhen, kWhenClosed, r.When) &&
+                          ReadHotKey(*key, r.HotKey) && IsValidHideRule(r);
         if (good)
             out.Rules.push_back(std::move(stored));
         else
@@ -143,11 +162,9 @@ void WriteHideRule(const Text& key, const HideRule& rule) {
     if (!k) throw AppError(FormatMessageText(MsgRegSetDataFailed, RulesSubKey + (u"\\" + key)));
     SetOrFail(*k, ValueRuleProgram, StringValue(rule.Program));
     SetOrFail(*k, ValueRuleTitle, StringValue(rule.Title));
-    const std::uint32_t a = rule.Action;
-    SetOrFail(*k, ValueRuleAction,
-              RegValue{kREG_DWORD,
-                       {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(a >> 8),
-                        static_cast<std::uint8_t>(a >> 16), static_cast<std::uint8_t>(a >> 24)}});
+    SetOrFail(*k, ValueRuleAction, DwordValue(rule.Action));
+    SetOrFail(*k, ValueRuleWhen, DwordValue(rule.When));
+    SetOrFail(*k, ValueRuleHotKey, StringValue(ShortCutToText(rule.HotKey)));
 }
 
 void DeleteHideRule(const Text& key) {

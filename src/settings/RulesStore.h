@@ -1,12 +1,13 @@
 #pragma once
 // The hide rules in the registry: under the settings key, subkey "Rules", one subkey per rule
-// ("1", "2", ...) with "Program" and "Title" (REG_SZ) and "Action" (REG_DWORD, 0 hide, 1 hide
-// to system tray).
+// ("1", "2", ...) with "Program" and "Title" (REG_SZ), "Action" (REG_DWORD, 0 hide, 1 hide
+// to system tray), "When" (REG_DWORD, 0 appears, 1 minimised, 2 close button clicked) and
+// "HotKey" (REG_SZ, a shortcut text as the main keys store theirs; empty for none).
 //
-// A rule whose stored data is bad (a value of another type, an action out of range, a text
-// too long, neither program nor title) is skipped and named; it is never rewritten, and the
-// other rules load all the same. Rules are saved one subkey at a time, so saving one never
-// touches another, bad ones included.
+// A rule whose stored data is bad (a value of another type, an action or "when" out of range, a key
+// text that names no key, a text too long, neither program nor title) is skipped and named; it is
+// never rewritten, and the other rules load all the same. Rules are saved one subkey at a time, so
+// saving one never touches another, bad ones included.
 #include <cstddef>
 #include <vector>
 
@@ -19,9 +20,12 @@ inline constexpr char16_t RulesSubKey[] = u"Rules";
 inline constexpr char16_t ValueRuleProgram[] = u"Program";
 inline constexpr char16_t ValueRuleTitle[] = u"Title";
 inline constexpr char16_t ValueRuleAction[] = u"Action";
+inline constexpr char16_t ValueRuleWhen[] = u"When";
+inline constexpr char16_t ValueRuleHotKey[] = u"HotKey";
 // Longer texts are not a rule anyone typed: a program path fits MAX_PATH.
 inline constexpr std::size_t kMaxRuleProgram = 260;
 inline constexpr std::size_t kMaxRuleTitle = 1024;
+inline constexpr std::size_t kMaxRuleHotKeyText = 64;
 
 struct StoredHideRule {
     Text Key;  // the rule's subkey

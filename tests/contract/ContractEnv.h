@@ -52,6 +52,8 @@ class ContractEnv {
     // A distinct, valid icon handle that lives as long as the environment.
     virtual IconHandle MakeIcon() = 0;
     virtual void MakeForeground(WinHandle w) = 0;
+    // Minimises the window as its minimise button would.
+    virtual void Minimize(WinHandle w) = 0;
     // The file name (no folder) of the program that owns the windows made here.
     virtual Text ProgramFileName() = 0;
     // This process's id, which its windows report.

@@ -220,8 +220,9 @@ TEST_F(ServicesContract, AnInstanceRunsWhileItsProcessAndStartTimeMatch) {
 // ---- window events -------------------------------------------------------------------------
 
 struct RecordingSink : IWinEventSink {
-    std::vector<WinHandle> created, shown, destroyed;
+    std::vector<WinHandle> created, shown, destroyed, minimized;
     int ticks = 0;
+    void WindowMinimized(WinHandle w) noexcept override { minimized.push_back(w); }
     void WindowCreated(WinHandle w) noexcept override { created.push_back(w); }
     void WindowShown(WinHandle w) noexcept override { shown.push_back(w); }
     void WindowDestroyed(WinHandle w) noexcept override { destroyed.push_back(w); }
@@ -266,6 +267,30 @@ TEST_F(ServicesContract, WindowEventsReportTopLevelWindows) {
     events.Uninstall();
     env->Destroy(unseen);
     env->Destroy(marker2);
+}
+
+// Minimising is reported only while asked for. Windows (and the fake) report it for the
+// windows of every program, and the rules that act on a minimise rest on it there; Wine 8
+// reports it for none, not even this process's, so under Wine only the click on the button
+// (the mouse hook) catches a minimise.
+TEST_F(ServicesContract, MinimisingIsReportedOnlyWhileAskedFor) {
+    IWinEvents& events = *sys.winEvents;
+    RecordingSink sink;
+    events.Install(&sink);
+    WindowSpec s;
+    s.title = u"Minimise target";
+    const WinHandle unwatched = env->CreateTopLevel(s);
+    const WinHandle watched = env->CreateTopLevel(s);
+    env->Minimize(unwatched);
+    events.WatchMinimize(true);
+    env->Minimize(watched);
+    const WinHandle marker = env->CreateTopLevel(s);
+    ASSERT_TRUE(WaitFor(*env, [&] { return RecordingSink::Has(sink.created, marker); }));
+    env->Pump();
+    EXPECT_EQ(RecordingSink::Has(sink.minimized, watched), env->side() == Side::Fake);
+    EXPECT_FALSE(RecordingSink::Has(sink.minimized, unwatched));
+    events.Uninstall();
+    for (WinHandle w : {unwatched, watched, marker}) env->Destroy(w);
 }
 
 // A timer never runs early, so when each tick came says which timer it was: a timer that

@@ -128,6 +128,13 @@ class FakeDesktop : public IWindowInspector,
     void StartProcess(std::uint32_t id, std::uint32_t parent);
     void EndProcess(std::uint32_t id);
     FakeProcess* RunningProcess(std::uint32_t id);
+    // Start: the paths asked for, and whether it succeeds.
+    std::vector<Text> started;
+    bool startSucceeds = true;
+    bool Start(const Text& path) override {
+        started.push_back(path);
+        return startSucceeds;
+    }
     std::uint32_t ProcessIdOf(WinHandle w) override {
         const FakeWindow* f = Find(w);
         return f ? f->processId : 0;

@@ -123,10 +123,12 @@ class FakeSingleInstance : public ISingleInstance {
 // comes to it through RightClickMinimizeButton.
 class FakeMouseHook : public IMouseHook {
   public:
-    void Install(WinHandle o) override {
+    void Install(WinHandle o, bool right, ClickRuleTest test) override {
         ++installs;
         installed = true;
         owner = o;
+        rightClick = right;
+        clickRule = std::move(test);
     }
     void Uninstall() override {
         ++uninstalls;
@@ -144,6 +146,8 @@ class FakeMouseHook : public IMouseHook {
     }
     bool installed = false;
     WinHandle owner = 0;
+    bool rightClick = false;
+    ClickRuleTest clickRule;
     int installs = 0, uninstalls = 0;
     std::vector<std::pair<WinHandle, WinHandle>> requests;  // (owner asked, window)
 };
@@ -158,8 +162,15 @@ class FakeWinEvents : public IWinEvents {
     }
     void Uninstall() override {
         sink = nullptr;
+        minimizeWatched = false;
         timer.reset();
     }
+    void WatchMinimize(bool on) override { minimizeWatched = on && sink; }
+    // Minimising a window, as Windows reports it (Wine does not, for other processes).
+    void Minimize(WinHandle w) {
+        if (sink && minimizeWatched) sink->WindowMinimized(w);
+    }
+    bool minimizeWatched = false;
     void SetTimer(std::uint32_t delayMs) override { timer = now + delayMs; }
     void KillTimer() override { timer.reset(); }
     std::uint64_t NowMs() override { return now; }

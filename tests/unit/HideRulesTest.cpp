@@ -503,3 +503,134 @@ TEST_F(LaunchWatchTest, NoWatchIsDroppedWhileItsCommandWaitsOneBeyondTheBoundIsR
 
 }  // namespace
 }  // namespace oxm::test
+
+namespace oxm::test {
+namespace {
+
+// Rules that act on a minimise or a click on the close button, and a rule's own key.
+class WhenRulesTest : public HideRulesTest {
+  protected:
+    static constexpr char16_t kPath[] = u"C:\\windows\\system32\\notepad.exe";
+    HideRule Rule(std::uint32_t when, std::uint32_t action = kRuleHideToTray,
+                  const Text& program = u"notepad.exe") {
+        return HideRule{program, u"", action, when, 0};
+    }
+};
+
+TEST_F(WhenRulesTest, OnlyAppearanceRulesActAsWindowsAppearAndEachWatchRunsOnlyForItsRules) {
+    const WinHandle open = AddNotepad();
+    engine.SetRules({Rule(kWhenClosed)});
+    EXPECT_EQ(events().installs, 0) << "a close rule needs no window events";
+    EXPECT_TRUE(engine.ClickRules());
+    engine.SetRules({Rule(kWhenMinimized), Rule(kWhenClosed)});
+    EXPECT_TRUE(Visible(open)) << "neither acts on a window that is open";
+    EXPECT_TRUE(events().minimizeWatched);
+    const WinHandle w = CreateNotepad();
+    ShowUp(w);
+    events().Advance(3000);
+    EXPECT_TRUE(Visible(w)) << "nor on one that appears";
+    EXPECT_FALSE(events().timer.has_value()) << "no looks at new windows for them";
+    engine.SetRules({notepad});
+    EXPECT_FALSE(events().minimizeWatched);
+    EXPECT_FALSE(engine.ClickRules()) << "no hook for rules that act as windows appear";
+    EXPECT_FALSE(Visible(open));
+    engine.SetRules({});
+    EXPECT_EQ(events().sink, nullptr);
+}
+
+// The minimise event (Windows; Wine does not send it for other programs' windows): hidden
+// at once, and shown again it comes back in its normal state, not minimised.
+TEST_F(WhenRulesTest, AMinimisedWindowIsHiddenAndComesBackRestored) {
+    engine.SetRules({notepad, Rule(kWhenMinimized)});
+    const WinHandle w = AddNotepad(u"Notes");
+    const WinHandle other = desk.AddApp(u"Report - Writer");
+    // The first rule acts as windows appear; shown again, the minimise rule still acts.
+    ShowHiddenWindow(w, true);
+    desk.Get(w).placement.showCmd = SW_SHOWMINIMIZED_;
+    events().Minimize(other);
+    events().Minimize(w);
+    EXPECT_TRUE(Visible(other));
+    EXPECT_FALSE(Visible(w));
+    EXPECT_TRUE(fp.notifyIcons.Has(kOwner, w));
+    RestoreWindowFromTray(w, kOwner);
+    EXPECT_TRUE(Visible(w));
+    EXPECT_EQ(desk.Get(w).placement.showCmd, SW_SHOWNORMAL_);
+}
+
+// The hook asks on its own thread whether a rule names the window under the button; the hide
+// itself comes back to the window thread, which asks again.
+TEST_F(WhenRulesTest, ButtonClicksAreAskedOnTheHookAndActedOnByTheWindowThread) {
+    engine.SetRules(
+        {Rule(kWhenClosed, kRuleHide), {u"", u"Mail", kRuleHideToTray, kWhenMinimized}});
+    const ClickRuleTest names = engine.ClickRules();
+    const WinHandle w = AddNotepad(u"Mail - Notepad");
+    const WinHandle other = desk.AddApp(u"Report - Writer");
+    struct Case {
+        WinHandle window;
+        std::uint32_t when;
+        bool named;
+    } cases[] = {{w, kWhenClosed, true},
+                 {w, kWhenMinimized, true},
+                 {other, kWhenClosed, false},
+                 {other, kWhenMinimized, false},
+                 {w, kWhenAppears, false}};
+    for (const Case& c : cases) EXPECT_EQ(names(c.window, c.when), c.named) << c.window << c.when;
+
+    engine.ButtonClicked(other, kWhenClosed);
+    engine.ButtonClicked(kOwner, kWhenClosed);
+    EXPECT_TRUE(Visible(other));
+    engine.ButtonClicked(w, kWhenClosed);
+    EXPECT_FALSE(Visible(w));
+    EXPECT_FALSE(fp.notifyIcons.Has(kOwner, w)) << "the close rule hides without an icon";
+    ShowHiddenWindow(w, true);
+    // The rules changed between the click and its message: the new ones decide.
+    engine.SetRules({Rule(kWhenClosed, kRuleHide, u"writer.exe")});
+    engine.ButtonClicked(w, kWhenClosed);
+    EXPECT_TRUE(Visible(w));
+}
+
+// The rule's key goes through the four cases in turn: nothing open starts the program, the
+// started window is brought up, in front it is hidden, hidden it is shown again.
+TEST_F(WhenRulesTest, ARulesKeyTogglesItsProgramThroughTheFourCases) {
+    desk.AddApp(u"Other");
+    engine.SetRules({Rule(kWhenAppears, kRuleHideToTray, kPath), Rule(kWhenClosed, kRuleHide)});
+    // An appearance rule with nothing open yet; the bare name of the second starts nothing.
+    EXPECT_FALSE(engine.ToggleProgram(1));
+    EXPECT_TRUE(desk.started.empty());
+    EXPECT_TRUE(engine.ToggleProgram(0));
+    EXPECT_EQ(desk.started, std::vector<Text>{kPath});
+
+    engine.SetRules({Rule(kWhenClosed, kRuleHideToTray, kPath)});
+    const WinHandle older = AddNotepad(u"Older");
+    const WinHandle w = AddNotepad();
+    desk.foreground = 0;
+    EXPECT_TRUE(engine.ToggleProgram(0));
+    EXPECT_EQ(desk.foreground, w) << "visible, not in front: brought to the front";
+    EXPECT_TRUE(engine.ToggleProgram(0));
+    EXPECT_FALSE(Visible(w)) << "in front: hidden by the rule's action";
+    EXPECT_TRUE(fp.notifyIcons.Has(kOwner, w));
+    desk.SetForegroundWindow(older);
+    HideWindow(older, true);
+    HideWindow(desk.AddApp(u"Not notepad"), true);
+    EXPECT_TRUE(engine.ToggleProgram(0));
+    EXPECT_TRUE(Visible(older)) << "the newest of its hidden windows comes first";
+    EXPECT_EQ(desk.foreground, older);
+    // A window of it still hidden comes before the one in front.
+    EXPECT_TRUE(engine.ToggleProgram(0));
+    EXPECT_TRUE(Visible(w));
+    EXPECT_FALSE(fp.notifyIcons.Has(kOwner, w)) << "its icon goes as it is shown";
+    EXPECT_EQ(desk.foreground, w);
+    EXPECT_TRUE(engine.ToggleProgram(0));
+    EXPECT_FALSE(Visible(w)) << "in front again: hidden again";
+    EXPECT_TRUE(Visible(older));
+    EXPECT_EQ(desk.started.size(), 1u) << "nothing started while a window of it is there";
+
+    engine.SetRules({Rule(kWhenAppears, kRuleHide, u"\\\\server\\tools\\app.exe")});
+    desk.startSucceeds = false;
+    EXPECT_FALSE(engine.ToggleProgram(0)) << "a program that cannot start";
+    EXPECT_EQ(desk.started.back(), u"\\\\server\\tools\\app.exe");
+    EXPECT_FALSE(engine.ToggleProgram(5));
+}
+
+}  // namespace
+}  // namespace oxm::test

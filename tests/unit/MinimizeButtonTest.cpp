@@ -84,6 +84,33 @@ TEST(MinimizeButton, RectangleFollowsTheVisibleButtonsAndTheMetricsOrTheWindowMa
     EXPECT_FALSE(IsOnMinimizeButton(Caption(kGreyed), {320, 60}));
 }
 
+// The close button, for rules that act on its click: outermost, and told from the minimise
+// button at a point.
+TEST(CloseButton, RectangleIsTheOutermostAndTheButtonAtAPointIsTold) {
+    const Rect dwm{254, 1, 392, 31};
+    CaptionInfo narrow = Caption();
+    narrow.titleBar.left = 380;  // 12 px of caption: part of the close button
+    const GeometryCase cases[] = {
+        {"three buttons, metrics", Caption(), Rect{366, 58, 392, 80}},
+        {"alone", Caption(kHidden, kHidden), Rect{366, 58, 392, 80}},
+        {"greyed", Caption(0, 0, kGreyed), std::nullopt},
+        {"none", Caption(0, 0, kHidden), std::nullopt},
+        {"partly shown", narrow, Rect{380, 58, 392, 80}},
+        {"window manager bounds", Caption(0, 0, 0, dwm), Rect{446, 51, 492, 81}},
+    };
+    for (const GeometryCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = CaptionButtonRect(c.caption, kCloseButton);
+        ASSERT_EQ(r.has_value(), c.button.has_value());
+        if (r) EXPECT_EQ(*r, *c.button);
+    }
+    const CaptionInfo c = Caption();
+    EXPECT_EQ(CaptionButtonAt(c, {391, 79}), kCloseButton);
+    EXPECT_EQ(CaptionButtonAt(c, {314, 58}), kMinimizeButton);
+    EXPECT_EQ(CaptionButtonAt(c, {350, 60}), kTitleBar) << "the maximise button";
+    EXPECT_EQ(CaptionButtonAt(c, {392, 60}), kTitleBar) << "past the caption";
+}
+
 // ---- the option -----------------------------------------------------------------------------
 
 TEST_F(MainFormTest, MinimizeButtonOptionStoredOnHooksAtStartAndTheBoxSwitchesIt) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "hotkeys/ShortCut.h"
+#include "settings/AppTexts.h"
+#include "settings/HotKeyTable.h"
 #include "unit/MainFormFixture.h"
 
 namespace oxm::test {
@@ -45,7 +48,8 @@ TEST_F(RulesPageTest, StoredRulesActAtStartAndBadOnesAreNamedOnce) {
     EXPECT_EQ(fp.registry.Dword(kRules + u"2", u"Action"), 5u);
     const auto& rows = form->RulesPage.lvRules.Rows();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0], (std::vector<Text>{u"notepad.exe", u"", u"Hide to system tray"}));
+    EXPECT_EQ(rows[0],
+              (std::vector<Text>{u"notepad.exe", u"", u"Hide to system tray", u"Appears"}));
     EXPECT_EQ(fp.winEvents.sink, &form->RulesPage.Engine);
 }
 
@@ -277,6 +281,70 @@ TEST_F(RulesPageTest, RuleDialogPickListLabelsAndPicks) {
     EXPECT_EQ(dialog.Title, u"Admin & console");
     EXPECT_FALSE(dialog.PickWindow(2));
     EXPECT_EQ(dialog.Title, u"Admin & console");
+}
+
+// Each rule's key is taken at start and afresh on every save, and the dialog refuses a key
+// that is a main key, another rule's or another program's, with the settings page's warning.
+TEST_F(RulesPageTest, RuleKeysAreTakenAtStartAndOnSaveClashesAreRefusedAndPressesToggle) {
+    constexpr std::uint32_t kCtrlAlt = 3;  // MOD_CONTROL | MOD_ALT
+    auto code = [](char16_t key) { return static_cast<std::uint16_t>(scCtrl | scAlt | key); };
+    StoreRule(u"1", u"C:\\windows\\system32\\notepad.exe", u"", kRuleHideToTray);
+    fp.registry.PutString(kRules + u"1", u"HotKey", u"Ctrl+Alt+N");
+    fp.hotkeys.takenElsewhere.insert({kCtrlAlt, 'W'});
+    form->FormCreate();
+    auto& page = form->RulesPage;
+    EXPECT_TRUE(fp.hotkeys.IsRegistered(kCtrlAlt, 'N'));
+    EXPECT_FALSE(fp.mouseHook.installed) << "no rule acts on a click";
+
+    std::vector<bool> accepted;
+    page.EditRule = [&](HideRule& r) {
+        TRuleDialog d(r);
+        d.Program = u"mail.exe";
+        d.WhenIndex = static_cast<int>(kWhenClosed);
+        for (std::uint16_t key :
+             {TextToShortCut(HotKeys[0].DefaultText), code('N'), code('W'), code('M')}) {
+            d.HotKey = key;
+            accepted.push_back(d.Accept());
+        }
+        r = d.Result();
+        return true;
+    };
+    page.BtnAddRuleClick();
+    EXPECT_EQ(accepted, (std::vector<bool>{false, false, false, true}));
+    EXPECT_EQ(app.warnings, std::vector<Text>(3, Text(MsgHotKeyFailed)));
+    EXPECT_EQ(fp.registry.String(kRules + u"2", u"HotKey"), u"Ctrl+Alt+M");
+    EXPECT_EQ(fp.registry.Dword(kRules + u"2", u"When"), kWhenClosed);
+    EXPECT_TRUE(fp.hotkeys.IsRegistered(kCtrlAlt, 'N'));
+    EXPECT_TRUE(fp.hotkeys.IsRegistered(kCtrlAlt, 'M'));
+    EXPECT_EQ(page.lvRules.Rows()[1][3], u"Close button clicked");
+    // A rule acting on clicks: the hook runs for it, the right-click option still off.
+    EXPECT_TRUE(fp.mouseHook.installed);
+    EXPECT_FALSE(fp.mouseHook.rightClick);
+    EXPECT_TRUE(fp.mouseHook.clickRule);
+
+    // Its own key is no clash when the rule is edited.
+    page.EditRule = [&](HideRule& r) {
+        TRuleDialog d(r);
+        accepted.push_back(d.Accept());
+        return false;
+    };
+    page.lvRules.SelectFromPeer(0);
+    page.BtnEditRuleClick();
+    EXPECT_TRUE(accepted.back());
+
+    // Ctrl+Alt+N with no Notepad open starts it; Ctrl+Alt+M names a program only by its name.
+    form->WMHotKey(HotKeyLParam(kCtrlAlt, 'N'));
+    EXPECT_EQ(desk.started, std::vector<Text>{u"C:\\windows\\system32\\notepad.exe"});
+    form->WMHotKey(HotKeyLParam(kCtrlAlt, 'M'));
+    EXPECT_EQ(desk.started.size(), 1u);
+    EXPECT_EQ(form->StatusBar1.PanelText(), u"No window matches the rule");
+
+    page.BtnRemoveRuleClick();
+    EXPECT_FALSE(fp.hotkeys.IsRegistered(kCtrlAlt, 'N'));
+    EXPECT_TRUE(fp.hotkeys.IsRegistered(kCtrlAlt, 'M'));
+    page.BtnRemoveRuleClick();
+    EXPECT_TRUE(fp.hotkeys.registered.size() <= 4u) << "only the main keys are left";
+    EXPECT_FALSE(fp.mouseHook.installed);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fakes/FakePlatform.h"
+#include "hotkeys/ShortCut.h"
 #include "platform/Error.h"
 #include "settings/RulesStore.h"
 #include "settings/AppSettings.h"
@@ -71,6 +72,31 @@ TEST_F(RulesStoreTest, BadStoredDataSkipsThatRuleOnly) {
              t.Put(n, u"Program", Sz(u"a.exe"));
              t.Put(n, u"Action", RegValue{kREG_DWORD, {1, 0}});
          }},
+        {"when out of range",
+         [](RulesStoreTest& t, const Text& n) {
+             t.PutRule(n, u"a.exe", u"", 0);
+             t.Put(n, u"When", Dword(3));
+         }},
+        {"when as text",
+         [](RulesStoreTest& t, const Text& n) {
+             t.PutRule(n, u"a.exe", u"", 0);
+             t.Put(n, u"When", Sz(u"1"));
+         }},
+        {"when of eight bytes",
+         [](RulesStoreTest& t, const Text& n) {
+             t.PutRule(n, u"a.exe", u"", 0);
+             t.Put(n, u"When", RegValue{kREG_QWORD, {1, 0, 0, 0, 0, 0, 0, 0}});
+         }},
+        {"key that names no key",
+         [](RulesStoreTest& t, const Text& n) {
+             t.PutRule(n, u"a.exe", u"", 0);
+             t.Put(n, u"HotKey", Sz(u"Ctrl+Nothing"));
+         }},
+        {"key as a number",
+         [](RulesStoreTest& t, const Text& n) {
+             t.PutRule(n, u"a.exe", u"", 0);
+             t.Put(n, u"HotKey", Dword(0x4E));
+         }},
         {"neither program nor title",
          [](RulesStoreTest& t, const Text& n) { t.PutRule(n, u"", u"", 0); }},
         {"empty subkey",
@@ -115,6 +141,27 @@ TEST_F(RulesStoreTest, TextsAtTheirLimitsAndMissingValuesLoad) {
     EXPECT_EQ(s.Rules[1].Rule, (HideRule{u"", u"Report", kRuleHide}));
     EXPECT_EQ(s.Rules[2].Rule.Program, u"calc.exe");
     EXPECT_TRUE(s.Skipped.empty());
+}
+
+// "When" and the key go to the rule's own subkey and come back as they were; a rule stored
+// before either existed is one that acts as a window appears, with no key.
+TEST_F(RulesStoreTest, WhenAndKeyRoundTrip) {
+    PutRule(u"1", u"a.exe", u"", 0);
+    Put(u"1", u"HotKey", Sz(u""));
+    HideRule closed{u"notepad.exe", u"", kRuleHideToTray, kWhenClosed,
+                    static_cast<std::uint16_t>(scCtrl | scAlt | 'N')};
+    HideRule minimized{u"", u"Mail", kRuleHide, kWhenMinimized, 0};
+    EXPECT_EQ(AddHideRule(closed), u"2");
+    EXPECT_EQ(AddHideRule(minimized), u"3");
+    EXPECT_EQ(fp.registry.Dword(RuleKey(u"2"), u"When"), 2u);
+    EXPECT_EQ(fp.registry.String(RuleKey(u"2"), u"HotKey"), u"Ctrl+Alt+N");
+    EXPECT_EQ(fp.registry.String(RuleKey(u"3"), u"HotKey"), u"");
+    const StoredHideRules s = LoadHideRules();
+    ASSERT_EQ(s.Rules.size(), 3u);
+    EXPECT_EQ(s.Rules[0].Rule, (HideRule{u"a.exe", u"", kRuleHide, kWhenAppears, 0}));
+    EXPECT_EQ(s.Rules[1].Rule, closed);
+    EXPECT_EQ(s.Rules[2].Rule, minimized);
+    EXPECT_FALSE(IsValidHideRule({u"a.exe", u"", 0, 3, 0}));
 }
 
 TEST_F(RulesStoreTest, OrderByNumberThenNameAndSkippedText) {

@@ -370,6 +370,11 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 form_.WMMinimizeButtonToTray(static_cast<std::uint64_t>(wp));
                 return 0;
             }
+            if (msg == WM_RULEBUTTONCLICKED) {
+                form_.RulesPage.Engine.ButtonClicked(FromHwnd(reinterpret_cast<HWND>(wp)),
+                                                     static_cast<std::uint32_t>(lp));
+                return 0;
+            }
             // The per-window icons are this window's: a new taskbar gets them back from here.
             if (static const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
                 msg == taskbarCreated && taskbarCreated != 0) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "forms/RulesPage.h"
+#include "hotkeys/ShortCut.h"
 #include "platform/Error.h"
 #include "platform/win32/Convert.h"
 #include "platform/win32/Handles.h"
@@ -16,8 +17,9 @@
 namespace oxm::win32 {
 
 namespace {
-constexpr WORD kProgram = 101, kTitle = 102, kAction = 103, kPick = 104;
-constexpr WORD kProgramLabel = 201, kTitleLabel = 202, kActionLabel = 203;
+constexpr WORD kProgram = 101, kTitle = 102, kAction = 103, kPick = 104, kWhen = 105, kHotKey = 106;
+constexpr WORD kProgramLabel = 201, kTitleLabel = 202, kActionLabel = 203, kWhenLabel = 204,
+               kHotKeyLabel = 205, kNote = 206;
 constexpr UINT kFirstPick = 1;
 
 // The layout in dialog units of its 8-point Tahoma, as a dialog template would give it.
@@ -28,8 +30,9 @@ struct Item {
     DWORD style;
     short x, y, cx, cy;
 };
-constexpr short kClientWidth = 220, kClientHeight = 94;
-constexpr DWORD kLabel = SS_LEFT, kEdit = WS_TABSTOP | ES_AUTOHSCROLL;
+constexpr short kClientWidth = 220, kClientHeight = 138;
+constexpr DWORD kLabel = SS_LEFT, kEdit = WS_TABSTOP | ES_AUTOHSCROLL,
+                kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
 // In tab order: a label's underlined letter moves the focus to the control after it.
 const Item kItems[] = {
     {kProgramLabel, L"STATIC", TRuleDialog::ProgramLabel, kLabel, 7, 9, 60, 8},
@@ -37,10 +40,15 @@ const Item kItems[] = {
     {kTitleLabel, L"STATIC", TRuleDialog::TitleLabel, kLabel, 7, 27, 60, 8},
     {kTitle, L"EDIT", u"", kEdit, 70, 25, 143, 12},
     {kActionLabel, L"STATIC", TRuleDialog::ActionLabel, kLabel, 7, 45, 60, 8},
-    {kAction, L"COMBOBOX", u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 70, 43, 143, 60},
-    {kPick, L"BUTTON", TRuleDialog::PickCaption, BS_PUSHBUTTON | WS_TABSTOP, 7, 73, 70, 14},
-    {IDOK, L"BUTTON", TRuleDialog::OkCaption, BS_DEFPUSHBUTTON | WS_TABSTOP, 109, 73, 50, 14},
-    {IDCANCEL, L"BUTTON", TRuleDialog::CancelCaption, BS_PUSHBUTTON | WS_TABSTOP, 163, 73, 50, 14},
+    {kAction, L"COMBOBOX", u"", kList, 70, 43, 143, 60},
+    {kWhenLabel, L"STATIC", TRuleDialog::WhenLabel, kLabel, 7, 63, 60, 8},
+    {kWhen, L"COMBOBOX", u"", kList, 70, 61, 143, 60},
+    {kHotKeyLabel, L"STATIC", TRuleDialog::HotKeyLabel, kLabel, 7, 81, 60, 8},
+    {kHotKey, HOTKEY_CLASSW, u"", WS_TABSTOP | WS_BORDER, 70, 79, 143, 12},
+    {kNote, L"STATIC", TRuleDialog::CloseNote, kLabel, 7, 97, 206, 16},
+    {kPick, L"BUTTON", TRuleDialog::PickCaption, BS_PUSHBUTTON | WS_TABSTOP, 7, 117, 70, 14},
+    {IDOK, L"BUTTON", TRuleDialog::OkCaption, BS_DEFPUSHBUTTON | WS_TABSTOP, 109, 117, 50, 14},
+    {IDCANCEL, L"BUTTON", TRuleDialog::CancelCaption, BS_PUSHBUTTON | WS_TABSTOP, 163, 117, 50, 14},
 };
 
 class RuleDialogWindow : public ui::win32::BaseWindow {
@@ -90,6 +98,11 @@ void RuleDialogWindow::Create() {
     SendMessageW(Control(kTitle), EM_LIMITTEXT, kMaxRuleTitle, 0);
     for (const Text& action : TRuleDialog::Actions())
         SendMessageW(Control(kAction), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(action)));
+    for (std::uint32_t when = kWhenAppears; when <= kWhenClosed; ++when)
+        SendMessageW(Control(kWhen), CB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(W(Text(TRulesPage::WhenText(when)))));
+    // The settings page's rules: no modifier, or Shift alone, is replaced by the key alone.
+    SendMessageW(Control(kHotKey), HKM_SETRULES, HKCOMB_NONE | HKCOMB_S, MAKELPARAM(0, 0));
     ShowFields();
     Layout(nullptr);
 }
@@ -158,6 +171,8 @@ void RuleDialogWindow::ShowFields() {
     SetWindowTextW(Control(kProgram), W(model_.Program));
     SetWindowTextW(Control(kTitle), W(model_.Title));
     SendMessageW(Control(kAction), CB_SETCURSEL, static_cast<WPARAM>(model_.ActionIndex), 0);
+    SendMessageW(Control(kWhen), CB_SETCURSEL, static_cast<WPARAM>(model_.WhenIndex), 0);
+    SendMessageW(Control(kHotKey), HKM_SETHOTKEY, ShortCutToHotKeyRaw(model_.HotKey), 0);
 }
 
 void RuleDialogWindow::ReadFields() {
@@ -165,6 +180,10 @@ void RuleDialogWindow::ReadFields() {
     model_.Title = ControlText(kTitle);
     const LRESULT action = SendMessageW(Control(kAction), CB_GETCURSEL, 0, 0);
     model_.ActionIndex = action == CB_ERR ? 0 : static_cast<int>(action);
+    const LRESULT when = SendMessageW(Control(kWhen), CB_GETCURSEL, 0, 0);
+    model_.WhenIndex = when == CB_ERR ? 0 : static_cast<int>(when);
+    model_.HotKey = HotKeyRawToShortCut(
+        static_cast<std::uint16_t>(SendMessageW(Control(kHotKey), HKM_GETHOTKEY, 0, 0)));
 }
 
 void RuleDialogWindow::Pick() {

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "platform/HideRule.h"
+#include "platform/win32/Convert.h"
 #include "platform/win32/Dwm.h"
 
 namespace oxm::win32 {
@@ -44,6 +46,13 @@ std::optional<CaptionInfo> ReadCaption(HWND window) {
 }
 
 HWND MinimizeButtonUnder(POINT pt) {
+    CaptionPart part;
+    HWND root = CaptionButtonUnder(pt, part);
+    return part == kMinimizeButton ? root : nullptr;
+}
+
+HWND CaptionButtonUnder(POINT pt, CaptionPart& part) {
+    part = kTitleBar;
     // The window the system would give the click to, and its top-level window. Neither call
     // asks another program anything.
     HWND at = WindowFromPoint(pt);
@@ -52,14 +61,17 @@ HWND MinimizeButtonUnder(POINT pt) {
     wchar_t title[2];
     if (InternalGetWindowText(root, title, 2) <= 0) return nullptr;
     const auto caption = ReadCaption(root);
-    if (!caption || !IsOnMinimizeButton(*caption, {pt.x, pt.y})) return nullptr;
-    return root;
+    if (caption) part = CaptionButtonAt(*caption, {pt.x, pt.y});
+    return part == kTitleBar ? nullptr : root;
 }
 
 Win32MouseHook::~Win32MouseHook() { Uninstall(); }
 
-void Win32MouseHook::Install(WinHandle owner) {
+void Win32MouseHook::Install(WinHandle owner, bool rightClick, ClickRuleTest clickRule) {
     Uninstall();
+    rightClick_ = rightClick;
+    clickRule_ = std::move(clickRule);
+    leftPressed_ = nullptr;
     LoadDwm();
     owner_ = reinterpret_cast<HWND>(static_cast<INT_PTR>(static_cast<INT32>(owner)));
     pressed_ = nullptr;
@@ -136,6 +148,24 @@ LRESULT CALLBACK Win32MouseHook::Procedure(int code, WPARAM wp, LPARAM lp) noexc
 // Returns at once: it asks the window manager where things are, and posts; it never sends to
 // another program and never waits.
 bool Win32MouseHook::OnMouse(WPARAM message, const MSLLHOOKSTRUCT& info) noexcept {
+    if (message == WM_LBUTTONDOWN && clickRule_) {
+        // Shift+click on the close button closes, as the user's way out of a close rule.
+        leftPressed_ = CaptionButtonUnder(info.pt, leftPart_);
+        const std::uint32_t when = leftPart_ == kCloseButton ? kWhenClosed : kWhenMinimized;
+        if (leftPressed_ && ((when == kWhenClosed && GetAsyncKeyState(VK_SHIFT) < 0) ||
+                             !clickRule_(FromHwnd(leftPressed_), when)))
+            leftPressed_ = nullptr;
+        return leftPressed_ != nullptr;
+    }
+    if (message == WM_LBUTTONUP && leftPressed_) {
+        HWND pressed = std::exchange(leftPressed_, nullptr);
+        CaptionPart part;
+        if (CaptionButtonUnder(info.pt, part) != pressed || part != leftPart_) return false;
+        PostMessageW(owner_, WM_RULEBUTTONCLICKED, reinterpret_cast<WPARAM>(pressed),
+                     part == kCloseButton ? kWhenClosed : kWhenMinimized);
+        return true;
+    }
+    if (!rightClick_) return false;
     if (message == WM_RBUTTONDOWN) {
         pressed_ = MinimizeButtonUnder(info.pt);
         return pressed_ != nullptr;

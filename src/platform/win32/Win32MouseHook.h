@@ -21,7 +21,7 @@ class Win32MouseHook : public IMouseHook {
     Win32MouseHook(const Win32MouseHook&) = delete;
     Win32MouseHook& operator=(const Win32MouseHook&) = delete;
 
-    void Install(WinHandle owner) override;
+    void Install(WinHandle owner, bool rightClick = true, ClickRuleTest clickRule = {}) override;
     void Uninstall() override;
     bool Installed() const { return hooked_; }
 
@@ -44,8 +44,14 @@ class Win32MouseHook : public IMouseHook {
     DWORD threadId_ = 0;
     UniqueHandleK ready_;
     bool hooked_ = false;
-    // The window whose minimise button took the last right-button press; hook thread only.
+    // Set before the hook thread starts, read only by it.
+    bool rightClick_ = true;
+    ClickRuleTest clickRule_;
+    // The window whose minimise button took the last right-button press, and the window and
+    // button that took the last left-button press; hook thread only.
     HWND pressed_ = nullptr;
+    HWND leftPressed_ = nullptr;
+    CaptionPart leftPart_ = kTitleBar;
     std::atomic<long long> longestTicks_{0};
     std::atomic<long long> totalTicks_{0};
     std::atomic<unsigned> seen_{0};
@@ -59,5 +65,7 @@ std::optional<CaptionInfo> ReadCaption(HWND window);
 // the listing rules that the window manager alone can answer (shown, unowned, titled); null
 // otherwise. Sends nothing to any window.
 HWND MinimizeButtonUnder(POINT pt);
+// The same for the minimise or close button, and which of them is under the point.
+HWND CaptionButtonUnder(POINT pt, CaptionPart& part);
 
 }  // namespace oxm::win32

@@ -84,4 +84,20 @@ std::unique_ptr<IProcessGroup> Win32Processes::HoldStarted(std::uint32_t process
     return std::make_unique<JobGroup>(processId, std::move(process), std::move(job));
 }
 
+bool Win32Processes::Start(const Text& path) {
+    // As a user's double click would, minus the shell: no elevation is asked for, and nothing
+    // is inherited.
+    const Text folder = path.substr(0, path.find_last_of(u'\\') + 1);
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    Text commandLine = u"\"" + path + u"\"";  // its name first, as programs expect
+    if (!CreateProcessW(W(path), reinterpret_cast<wchar_t*>(commandLine.data()), nullptr, nullptr,
+                        FALSE, 0, nullptr, folder.empty() ? nullptr : W(folder), &si, &pi))
+        return false;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return true;
+}
+
 }  // namespace oxm::win32

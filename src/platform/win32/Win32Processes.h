@@ -10,6 +10,7 @@ class Win32Processes : public IProcesses {
   public:
     std::uint32_t ProcessIdOf(WinHandle w) override;
     std::unique_ptr<IProcessGroup> HoldStarted(std::uint32_t processId, WinHandle starter) override;
+    bool Start(const Text& path) override;
 };
 
 }  // namespace oxm::win32

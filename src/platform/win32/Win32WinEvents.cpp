@@ -20,9 +20,18 @@ void Win32WinEvents::Install(IWinEventSink* sink) {
                                 WINEVENT_OUTOFCONTEXT));
 }
 
+void Win32WinEvents::WatchMinimize(bool on) {
+    if (!on || !sink_)
+        minimize_.reset();
+    else if (!minimize_)
+        minimize_.reset(SetWinEventHook(EVENT_SYSTEM_MINIMIZESTART, EVENT_SYSTEM_MINIMIZESTART,
+                                        nullptr, Procedure, 0, 0, WINEVENT_OUTOFCONTEXT));
+}
+
 void Win32WinEvents::Uninstall() {
     KillTimer();
     hook_.reset();
+    minimize_.reset();
     sink_ = nullptr;
     if (g_watcher == this) g_watcher = nullptr;
 }
@@ -66,6 +75,9 @@ void CALLBACK Win32WinEvents::Procedure(HWINEVENTHOOK, DWORD event, HWND hwnd, L
             break;
         case EVENT_OBJECT_SHOW:
             if (GetAncestor(hwnd, GA_ROOT) == hwnd) self->sink_->WindowShown(w);
+            break;
+        case EVENT_SYSTEM_MINIMIZESTART:
+            if (GetAncestor(hwnd, GA_ROOT) == hwnd) self->sink_->WindowMinimized(w);
             break;
         default:
             break;

@@ -19,6 +19,8 @@ class Win32WinEvents : public IWinEvents {
 
     void Install(IWinEventSink* sink) override;
     void Uninstall() override;
+    void WatchMinimize(bool on) override;
+    bool WatchingMinimize() const { return static_cast<bool>(minimize_); }
     void SetTimer(std::uint32_t delayMs) override;
     void KillTimer() override;
     std::uint64_t NowMs() override;
@@ -34,6 +36,7 @@ class Win32WinEvents : public IWinEvents {
 
     IWinEventSink* sink_ = nullptr;
     UniqueHwineventhook hook_;
+    UniqueHwineventhook minimize_;
     UINT_PTR timer_ = 0;
 };
 

@@ -60,6 +60,11 @@ class FakeContractEnv : public ContractEnv {
 
     IconHandle MakeIcon() override { return nextIcon_ += 0x10; }
     void MakeForeground(WinHandle w) override { desktop_.SetForegroundWindow(w); }
+    // Reported as Windows reports it, for the windows of every program.
+    void Minimize(WinHandle w) override {
+        desktop_.Get(w).placement.showCmd = SW_SHOWMINIMIZED_;
+        events_.Minimize(w);
+    }
     Text ProgramFileName() override { return u"fake.exe"; }
     void Pump() override { events_.Advance(10); }
 

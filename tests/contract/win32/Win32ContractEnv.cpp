@@ -245,6 +245,7 @@ class Win32ContractEnv : public ContractEnv {
         SetForegroundWindow(ToHwnd(w));
         Pump();
     }
+    void Minimize(WinHandle w) override { ShowWindow(ToHwnd(w), SW_MINIMIZE); }
     Text ProgramFileName() override {
         wchar_t path[MAX_PATH] = {};
         GetModuleFileNameW(nullptr, path, MAX_PATH);
