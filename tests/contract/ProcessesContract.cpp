@@ -37,22 +37,29 @@ TEST_F(ProcessesContract, AWindowBelongsToTheProcessThatMadeIt) {
     EXPECT_EQ(processes.ProcessIdOf(0), 0u);
 }
 
-// A launcher that starts the real program and ends is the reason the watch looks at parents:
-// the program still names the launcher, though the launcher has gone.
-TEST_F(ProcessesContract, AProcessNamesTheOneThatStartedItForAsLongAsItRuns) {
+// What the /run watch holds: the program the command started, with whatever it starts in turn,
+// for as long as any of them runs. A program someone else started, or none, is not held.
+TEST_F(ProcessesContract, AProgramThisOneStartedIsHeldAsAGroupWhileItRuns) {
     IProcesses& processes = *sys.processes;
+    WindowSpec s;
+    s.title = u"Starter";
+    const WinHandle starter = env->CreateTopLevel(s);
     const std::uint32_t started = env->StartProcess();
-    EXPECT_EQ(processes.ParentProcessId(started), env->ProcessId());
+    const std::unique_ptr<IProcessGroup> group = processes.HoldStarted(started, starter);
+    ASSERT_TRUE(group);
+    EXPECT_TRUE(group->Contains(started));
+    EXPECT_FALSE(group->Contains(env->ProcessId())) << "its starter is not of it";
+    EXPECT_TRUE(group->Running());
 
     const auto [launcher, program] = env->StartThroughLauncher();
     EXPECT_NE(launcher, program);
-    EXPECT_EQ(processes.ParentProcessId(program), launcher) << "its starter has ended";
-    EXPECT_EQ(processes.ParentProcessId(launcher), 0u) << "an ended process is not known";
+    EXPECT_FALSE(processes.HoldStarted(program, starter)) << "started by the launcher";
+    EXPECT_FALSE(processes.HoldStarted(0x7FFFFFF0u, starter)) << "no such process";
+    env->EndProcess(program);
 
     env->EndProcess(started);
-    EXPECT_EQ(processes.ParentProcessId(started), 0u);
-    EXPECT_EQ(processes.ParentProcessId(0x7FFFFFF0u), 0u) << "no such process";
-    env->EndProcess(program);
+    EXPECT_TRUE(test::PollUntil([&] { return !group->Running(); }, std::chrono::seconds(10),
+                                [&] { env->Pump(); }));
 }
 
 TEST_F(ProcessesContract, TheFirstToMakeANamedMutexIsAlone) {

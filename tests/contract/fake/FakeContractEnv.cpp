@@ -72,7 +72,7 @@ class FakeContractEnv : public ContractEnv {
     std::uint32_t ProcessId() override { return fake::FakeWindow{}.processId; }
     std::uint32_t StartProcess(const Text& mutexName) override {
         const std::uint32_t p = nextProcess_ += 4;
-        desktop_.parentProcess[p] = ProcessId();
+        desktop_.StartProcess(p, ProcessId());
         if (!mutexName.empty()) {
             mutexes_.existing.insert(mutexName);
             held_[p] = mutexName;
@@ -82,13 +82,13 @@ class FakeContractEnv : public ContractEnv {
     std::pair<std::uint32_t, std::uint32_t> StartThroughLauncher() override {
         const std::uint32_t launcher = StartProcess({});
         const std::uint32_t program = nextProcess_ += 4;
-        desktop_.parentProcess[program] = launcher;
+        desktop_.StartProcess(program, launcher);
         EndProcess(launcher);
         return {launcher, program};
     }
     // A mutex lives while a process holds it; this one's stay for as long as it runs.
     void EndProcess(std::uint32_t p) override {
-        desktop_.parentProcess.erase(p);
+        desktop_.EndProcess(p);
         const auto it = held_.find(p);
         if (it == held_.end()) return;
         const auto& made = mutexes_.created;
