@@ -205,6 +205,9 @@ struct TimedWindowSystem : oxm::IWindowInspector, oxm::IWindowEnumerator, oxm::I
     oxm::Text WindowText(W w) override {
         return Time("title (InternalGetWindowText)", [&] { return real.WindowText(w); });
     }
+    oxm::Text WholeWindowText(W w) override {
+        return Time("whole title", [&] { return real.WholeWindowText(w); });
+    }
     oxm::Text ClassNameOf(W w) override {
         return Time("icon: class name", [&] { return real.ClassNameOf(w); });
     }
