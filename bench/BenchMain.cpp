@@ -205,6 +205,9 @@ struct TimedWindowSystem : oxm::IWindowInspector, oxm::IWindowEnumerator, oxm::I
     oxm::Text WindowText(W w) override {
         return Time("title (InternalGetWindowText)", [&] { return real.WindowText(w); });
     }
+    oxm::Text WholeWindowText(W w) override {
+        return Time("whole title", [&] { return real.WholeWindowText(w); });
+    }
     oxm::Text ClassNameOf(W w) override {
         return Time("icon: class name", [&] { return real.ClassNameOf(w); });
     }
@@ -541,6 +544,10 @@ int Finder(int runs) {
     form.Finder.Open(0, 0);
     HWND edit = FindWindowExW(window.Hwnd(), nullptr, L"Edit", nullptr);
     RedrawWindow(window.Hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // What the finder does once it is painted (on its timer), before the user can type.
+    const double fillAt = Now();
+    form.Finder.FillPrograms();
+    const double fill = Now() - fillAt;
     const int rows = form.Finder.Count();
     std::vector<double> keys, firstKeys;
     constexpr wchar_t kTyped[] = L"finder target 99";
@@ -577,6 +584,7 @@ int Finder(int runs) {
         "process id %.1f ms",
         Median(formOnly), Median(exists), Median(owners));
     Log("lower-casing 1,000 titles %.1f ms", Median(lowered));
+    Log("reading every row's program name, after the first paint: %.1f ms", fill);
     form.Finder.KeyDown(oxm::FinderKey::Escape, false, false, 1);
     Pump();
     SetWindowLongPtrW(app.Hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_ownerProc));

@@ -60,9 +60,11 @@ void TFinderForm::Open(WinHandle before, WinHandle iconOwner) {
 void TFinderForm::Build() {
     RefreshVisibleWindows();
     rows_.clear();
+    programs_.clear();
+    programsFilled_ = false;
     auto& in = *Sys().inspector;
-    // Most processes have several windows: their program file is read once per process.
-    std::vector<std::pair<std::uint32_t, Text>> programs;
+    // Program names are not read here: asking every window's process would hold up the first
+    // paint. The rows drawn read theirs, and the rest come once the finder is on screen.
     auto add = [&](const TQvWindow& record, bool hidden) {
         const WinHandle w = record.Handle;
         if (hidden) {
@@ -70,39 +72,62 @@ void TFinderForm::Build() {
             for (const FinderRow& r : rows_)
                 if (r.Handle == w) return;
         }
-        const std::uint32_t pid = Sys().processes ? Sys().processes->ProcessIdOf(w) : 0;
-        auto known = std::find_if(programs.begin(), programs.end(),
-                                  [pid](const auto& p) { return pid != 0 && p.first == pid; });
-        Text program;
-        if (known != programs.end()) {
-            program = known->second;
-        } else {
-            program = in.ProgramPath(w);
-            program.erase(0, program.find_last_of(u"\\/") + 1);
-            programs.emplace_back(pid, program);
-        }
-        FinderRow row{w,
-                      OneLine(record.Caption),
-                      std::move(program),
-                      hidden,
-                      record.Icon,
-                      record.IconDeferred,
-                      {}};
-        row.Folded = Lower(row.Title + u'\n' + row.Program);
+        FinderRow row;
+        row.Handle = w;
+        row.Title = OneLine(record.Caption);
+        row.Hidden = hidden;
+        row.Icon = record.Icon;
+        row.IconDeferred = record.IconDeferred;
+        row.Folded = Lower(row.Title);
         rows_.push_back(std::move(row));
     };
     for (int i = HiddenWindows.Count() - 1; i >= 0; --i) add(HiddenWindows.Items(i), true);
     for (int i = VisibleWindows.Count() - 1; i >= 0; --i) add(VisibleWindows.Items(i), false);
 }
 
+// Most processes have several windows: their program file is read once per process.
+void TFinderForm::LearnProgram(FinderRow& r) {
+    if (r.ProgramKnown) return;
+    r.ProgramKnown = true;
+    const std::uint32_t pid = Sys().processes ? Sys().processes->ProcessIdOf(r.Handle) : 0;
+    auto known = std::find_if(programs_.begin(), programs_.end(),
+                              [pid](const auto& p) { return pid != 0 && p.first == pid; });
+    if (known != programs_.end()) {
+        r.Program = known->second;
+    } else {
+        r.Program = Sys().inspector->ProgramPath(r.Handle);
+        r.Program.erase(0, r.Program.find_last_of(u"\\/") + 1);
+        programs_.emplace_back(pid, r.Program);
+    }
+    r.Folded += Lower(u'\n' + r.Program);
+}
+
+const Text& TFinderForm::ProgramOf(int i) {
+    static const Text none;
+    if (i < 0 || i >= Count()) return none;
+    FinderRow& r = rows_[static_cast<std::size_t>(shown_[static_cast<std::size_t>(i)])];
+    LearnProgram(r);
+    return r.Program;
+}
+
+void TFinderForm::FillPrograms() {
+    if (programsFilled_) return;
+    programsFilled_ = true;
+    for (FinderRow& r : rows_)
+        if (!r.Gone) LearnProgram(r);
+}
+
 // The rows that match the query; the selection stays on `keep`'s row when it is among them,
 // else it goes to the first.
 void TFinderForm::Filter(WinHandle keep) {
     const Text query = Lower(query_);
+    // The words may be in a program name not read yet.
+    if (std::any_of(query.begin(), query.end(), [](char16_t c) { return !IsBlank(c); }))
+        FillPrograms();
     shown_.clear();
     selected_ = -1;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (!Matches(rows_[i].Folded, query)) continue;
+        if (rows_[i].Gone || !Matches(rows_[i].Folded, query)) continue;
         if (keep != 0 && rows_[i].Handle == keep) selected_ = static_cast<int>(shown_.size());
         shown_.push_back(static_cast<int>(i));
     }
@@ -110,21 +135,44 @@ void TFinderForm::Filter(WinHandle keep) {
     if (Peer) Peer->RowsChanged();
 }
 
+// Only the rows in view are looked at: asking whether each of a thousand windows still exists
+// would make every keystroke wait. A row dropped brings another into view, which is looked at in
+// turn.
 bool TFinderForm::Prune() {
-    const WinHandle selected = selected_ >= 0 ? Row(selected_).Handle : 0;
     auto& in = *Sys().inspector;
-    const std::size_t before = rows_.size();
-    std::erase_if(rows_, [&in](const FinderRow& r) { return !in.IsWindow(r.Handle); });
-    if (rows_.size() == before) return false;
-    Filter(selected);
-    return selected != 0 && (selected_ < 0 || Row(selected_).Handle != selected);
+    auto gone = [&in, this](int i) {
+        FinderRow& r = rows_[static_cast<std::size_t>(shown_[static_cast<std::size_t>(i)])];
+        if (!r.Gone && !in.IsWindow(r.Handle)) r.Gone = true;
+        return r.Gone;
+    };
+    bool selectedGone = false;
+    for (;;) {
+        int first = 0, count = Count();
+        if (Peer) Peer->RowsOnScreen(first, count);
+        first = std::clamp(first, 0, Count());
+        const int end = first + std::clamp(count, 0, Count() - first);
+        bool any = false;
+        for (int i = first; i < end; ++i) any |= gone(i);
+        if (selected_ >= 0 && gone(selected_)) selectedGone = any = true;
+        if (!any) return selectedGone;
+        // The selection stays on its row, or goes to the next one left.
+        int kept = 0, selected = -1;
+        for (int i = 0; i < Count(); ++i) {
+            if (i == selected_) selected = kept;
+            if (!rows_[static_cast<std::size_t>(shown_[static_cast<std::size_t>(i)])].Gone)
+                shown_[static_cast<std::size_t>(kept++)] = shown_[static_cast<std::size_t>(i)];
+        }
+        shown_.resize(static_cast<std::size_t>(kept));
+        selected_ = selected < 0 || kept == 0 ? -1 : std::min(selected, kept - 1);
+        if (Peer) Peer->RowsChanged();
+    }
 }
 
 void TFinderForm::SetQuery(const Text& typed) {
     if (!open_) return;
     query_ = typed;
-    Prune();
     Filter(0);
+    Prune();
 }
 
 void TFinderForm::Select(int i) {
@@ -179,6 +227,7 @@ bool TFinderForm::KeyDown(FinderKey key, bool ctrl, bool shift, int pageRows) {
             return true;
     }
     if (Count() > 0) Select(std::clamp(to, 0, Count() - 1));
+    Prune();
     return true;
 }
 

@@ -2,6 +2,8 @@
 // The window finder: every window the tray menu lists, filtered as the user types, and what
 // Enter and its variants do with the selected one. The window itself only shows the rows and
 // hands over the keys.
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/Types.h"
@@ -11,8 +13,10 @@ namespace oxm {
 struct FinderRow {
     WinHandle Handle = 0;
     Text Title;    // the menu's caption, on one line
-    Text Program;  // the program file's name, without its folder
+    Text Program;  // the program file's name, without its folder; read when first needed
     bool Hidden = false;
+    bool ProgramKnown = false;
+    bool Gone = false;  // its window was found destroyed
     IconHandle Icon = 0;
     bool IconDeferred = false;
     Text Folded;  // title and program in lower case, what the typed words are looked for in
@@ -29,6 +33,11 @@ class FinderPeer {
     virtual void CloseFinder() = 0;
     // The rows or the selected one changed.
     virtual void RowsChanged() = 0;
+    // The rows the list shows now; left as they come (every row) where there is no list.
+    virtual void RowsOnScreen(int& first, int& count) {
+        (void)first;
+        (void)count;
+    }
 };
 
 enum class FinderKey { Up, Down, PageUp, PageDown, Home, End, Enter, Escape };
@@ -52,6 +61,10 @@ class TFinderForm {
     void Select(int i);
     // The row's icon; a deferred one is asked for once, when the row is first drawn.
     IconHandle IconOf(int i);
+    // The row's program file name, read when the row is first drawn or searched.
+    const Text& ProgramOf(int i);
+    // Reads every row's program name not read yet; the window does it once it is on screen.
+    void FillPrograms();
     // A key pressed in the finder; false when it is not one of these (the edit box takes it).
     // pageRows: how many rows the list shows at once.
     bool KeyDown(FinderKey key, bool ctrl, bool shift, int pageRows);
@@ -67,12 +80,16 @@ class TFinderForm {
   private:
     void Build();
     void Filter(WinHandle keep);
-    // Drops the rows of windows that are gone; true when the selected one was among them.
+    void LearnProgram(FinderRow& r);
+    // Drops the rows on screen and the selected one whose windows are gone (a row further down
+    // is looked at once it comes into view); true when the selected one was among them.
     bool Prune();
     void Act(bool ctrl, bool shift);
     void Close();
     std::vector<FinderRow> rows_;
     std::vector<int> shown_;
+    std::vector<std::pair<std::uint32_t, Text>> programs_;  // per process id, read once
+    bool programsFilled_ = false;
     Text query_;
     int selected_ = -1;
     WinHandle before_ = 0, iconOwner_ = 0;

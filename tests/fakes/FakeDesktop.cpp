@@ -168,6 +168,7 @@ WinHandle FakeDesktop::FindChildWindow(WinHandle w, const Text& className) {
 }
 
 Text FakeDesktop::ProgramPath(WinHandle w) {
+    ++asked["program"];
     auto* f = Find(w);
     return f ? f->program : Text{};
 }

@@ -71,7 +71,7 @@ class FakeDesktop : public IWindowInspector,
     int blockingCallsOnHung = 0;
     int iconMessagesSent = 0;
     // How often each question about a window was asked ("visible", "owner", "title", "class",
-    // "exists", "cloaked").
+    // "exists", "cloaked", "program").
     std::map<std::string, int> asked;
     std::vector<std::pair<WinHandle, WindowPlacement>> placementsWritten;
     // This process's integrity level (nullopt: it cannot be read).

@@ -8,6 +8,8 @@ class FakeFinderPeer : public FinderPeer {
   public:
     int shows = 0, closes = 0, changes = 0;
     bool shown = false;
+    // The list's view: -1 shows every row, else this many rows from `top`.
+    int top = 0, onScreen = -1;
     void ShowFinder() override {
         ++shows;
         shown = true;
@@ -17,6 +19,11 @@ class FakeFinderPeer : public FinderPeer {
         shown = false;
     }
     void RowsChanged() override { ++changes; }
+    void RowsOnScreen(int& first, int& count) override {
+        if (onScreen < 0) return;
+        first = top;
+        count = onScreen;
+    }
 };
 
 class FinderTest : public MainFormTest {
@@ -65,9 +72,9 @@ TEST_F(FinderTest, ListsHiddenWindowsNewestFirstThenVisibleOnesInTheMenusOrder) 
     EXPECT_TRUE(finder.Row(0).Hidden);
     EXPECT_TRUE(finder.Row(1).Hidden);
     EXPECT_FALSE(finder.Row(2).Hidden);
-    EXPECT_EQ(finder.Row(0).Program, u"alpha.exe");
-    EXPECT_EQ(finder.Row(1).Program, u"beta.exe");
-    EXPECT_EQ(finder.Row(3).Program, u"gamma.exe");
+    EXPECT_EQ(finder.ProgramOf(0), u"alpha.exe");
+    EXPECT_EQ(finder.ProgramOf(1), u"beta.exe");
+    EXPECT_EQ(finder.ProgramOf(3), u"gamma.exe");
     EXPECT_EQ(finder.Selected(), 0);
     // The visible ones as the menu lists them.
     form->pmnuTray.Popup(0, 0);
@@ -244,6 +251,58 @@ TEST_F(FinderTest, AWindowGoneMeanwhileIsDroppedAndNeverActedOn) {
     for (FinderKey k : {FinderKey::Down, FinderKey::End, FinderKey::Enter})
         EXPECT_TRUE(Key(k, k == FinderKey::Enter));
     EXPECT_TRUE(finder.IsOpen());
+}
+
+TEST_F(FinderTest, AGoneWindowOutOfViewIsDroppedOnceItComesIntoView) {
+    for (int i = 0; i < 8; ++i) AddWindow(u"W" + Text(1, static_cast<char16_t>(u'0' + i)), u"w", 1);
+    peer.onScreen = 3;
+    Open();
+    ASSERT_EQ(Titles(),
+              (std::vector<Text>{u"W0", u"W1", u"W2", u"W3", u"W4", u"W5", u"W6", u"W7"}));
+    desk.Destroy(finder.Row(1).Handle);  // in view
+    desk.Destroy(finder.Row(5).Handle);  // out of view
+    desk.asked.clear();
+
+    finder.SetQuery(u"w");
+    EXPECT_EQ(Titles(), (std::vector<Text>{u"W0", u"W2", u"W3", u"W4", u"W5", u"W6", u"W7"}));
+    EXPECT_LE(desk.asked["exists"], 8) << "only the rows in view are asked about";
+
+    // Paging down brings it into view, and it is dropped.
+    peer.top = 3;
+    EXPECT_TRUE(Key(FinderKey::PageDown));
+    EXPECT_EQ(Titles(), (std::vector<Text>{u"W0", u"W2", u"W3", u"W4", u"W6", u"W7"}));
+    EXPECT_EQ(Selected().Title, u"W4");
+
+    // The selected row is asked about just before Enter acts, wherever the view is.
+    peer.top = 0;
+    finder.Select(4);
+    desk.Destroy(Selected().Handle);
+    EXPECT_TRUE(Key(FinderKey::Enter));
+    EXPECT_TRUE(finder.IsOpen()) << "nothing was acted on";
+    EXPECT_EQ(Selected().Title, u"W7");
+    const WinHandle last = Selected().Handle;
+    EXPECT_TRUE(Key(FinderKey::Enter));
+    EXPECT_FALSE(finder.IsOpen());
+    EXPECT_EQ(desk.foreground, last);
+}
+
+TEST_F(FinderTest, ProgramNamesAreReadAfterOpeningOncePerProcess) {
+    AddWindow(u"One", u"C:\\a\\alpha.exe", 1);
+    AddWindow(u"Two", u"C:\\a\\alpha.exe", 1);
+    AddWindow(u"Three", u"C:\\b\\beta.exe", 2);
+    desk.asked.clear();
+    Open();
+    ASSERT_EQ(Titles(), (std::vector<Text>{u"One", u"Two", u"Three"}));
+    EXPECT_EQ(desk.asked["program"], 0) << "not in the way of the first paint";
+    EXPECT_EQ(finder.ProgramOf(0), u"alpha.exe");
+    EXPECT_EQ(desk.asked["program"], 1);
+    finder.SetQuery(u"beta");  // the words need every name
+    EXPECT_EQ(Titles(), std::vector<Text>{u"Three"});
+    EXPECT_EQ(desk.asked["program"], 2) << "once per process";
+    finder.FillPrograms();
+    finder.SetQuery(u"alpha");
+    EXPECT_EQ(Titles(), (std::vector<Text>{u"One", u"Two"}));
+    EXPECT_EQ(desk.asked["program"], 2);
 }
 
 TEST_F(FinderTest, AHungWindowsIconIsAskedForOnceAndOnlyWhenItsRowIsDrawn) {

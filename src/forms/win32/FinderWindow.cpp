@@ -13,6 +13,9 @@ namespace {
 constexpr int kEdit = 1, kList = 2;
 constexpr UINT kDestroyClosed = WM_APP + 1;  // a closed finder goes once its messages are done
 constexpr UINT kFocusEdit = WM_APP + 2;
+// A timer is only delivered once nothing is left to paint: the program names are read after the
+// first paint.
+constexpr UINT_PTR kFillTimer = 1;
 // Client size and places at 96 DPI.
 constexpr int kWidth = 480, kHeight = 330;
 constexpr RECT kLabel{8, 12, 98, 28}, kEditBox{100, 8, 472, 30}, kListBox{8, 38, 472, 322};
@@ -106,6 +109,7 @@ void FinderWindow::ShowFinder() {
     ShowWindow(hwnd_, SW_SHOW);
     SetForegroundWindow(hwnd_);
     SetFocus(edit_);
+    SetTimer(hwnd_, kFillTimer, USER_TIMER_MINIMUM, nullptr);
 }
 
 void FinderWindow::CloseFinder() {
@@ -130,6 +134,16 @@ void FinderWindow::RowsChanged() {
     SendMessageW(list_, LVM_ENSUREVISIBLE, static_cast<WPARAM>(selected), FALSE);
 }
 
+void FinderWindow::RowsOnScreen(int& first, int& count) {
+    if (!list_) {
+        count = 0;
+        return;
+    }
+    first = static_cast<int>(SendMessageW(list_, LVM_GETTOPINDEX, 0, 0));
+    // The count leaves out a row cut at the bottom.
+    count = static_cast<int>(SendMessageW(list_, LVM_GETCOUNTPERPAGE, 0, 0)) + 1;
+}
+
 int FinderWindow::ImageOf(int row) {
     const IconHandle icon = form_.IconOf(row);
     if (icon == 0) return I_IMAGENONE;
@@ -150,7 +164,7 @@ void FinderWindow::FillItem(NMLVDISPINFOW& info) {
         item.iImage = item.iSubItem == 0 ? ImageOf(item.iItem) : I_IMAGENONE;
     if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return;
     const FinderRow& row = form_.Row(item.iItem);
-    const Text& text = item.iSubItem == 0 ? row.Title : row.Program;
+    const Text& text = item.iSubItem == 1 ? form_.ProgramOf(item.iItem) : row.Title;
     lstrcpynW(item.pszText,
               item.iSubItem < 2 ? W(text)
               : row.Hidden      ? W(Text(TFinderForm::HiddenState))
@@ -219,6 +233,11 @@ LRESULT FinderWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             }
             return 0;
         }
+        case WM_TIMER:
+            if (wp != kFillTimer) break;
+            KillTimer(hwnd_, kFillTimer);
+            form_.FillPrograms();
+            return 0;
         case kFocusEdit:
             if (edit_ && GetForegroundWindow() == hwnd_) SetFocus(edit_);
             return 0;

@@ -28,6 +28,7 @@ class FinderWindow : public ui::win32::BaseWindow, public FinderPeer {
     void ShowFinder() override;
     void CloseFinder() override;
     void RowsChanged() override;
+    void RowsOnScreen(int& first, int& count) override;
     bool PreTranslateMessage(MSG& msg) override;
 
   protected:
