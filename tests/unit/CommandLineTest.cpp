@@ -237,7 +237,7 @@ TEST(CommandRecord, EveryMalformedFormIsRejected) {
 TEST(CommandRecord, OneLongerThanTheCommandLineMakesIsRefusedUnread) {
     Command longest{
         Verb::Hide, Text(remote::kMaxMatchText, u'p'), Text(remote::kMaxMatchText, u't'), false, 0,
-        0};
+        0x1234};
     const auto bytes = remote::EncodeCommand(longest);
     EXPECT_EQ(bytes.size(), remote::kMaxCommandRecord);
     EXPECT_EQ(Decode(bytes), longest);
