@@ -60,7 +60,7 @@ TFrmAbout::TFrmAbout(RandomFn random)
     imgEggs.SetBounds(229, 40, 1, 1);
     btnOK.SetBounds(243, 9, 75, 25);
     for (ui::TComponent* c : Components)
-        if (auto* control = c->AsControl(); control && control != &Panel1)
+        if (auto* control = ui::ComponentCast<ui::TControl>(c); control && control != &Panel1)
             control->Parent = &Panel1;
 
     ProgramIcon.AutoSize = true;
@@ -201,7 +201,7 @@ bool Contains(const Rect& r, int x, int y) {
 
 ui::TControl* TFrmAbout::ControlAt(int x, int y) {
     for (auto it = Components.rbegin(); it != Components.rend(); ++it) {
-        auto* control = (*it)->AsControl();
+        auto* control = ui::ComponentCast<ui::TControl>(*it);
         if (control && Contains(ScreenRect(*control), x, y)) return control;
     }
     return nullptr;

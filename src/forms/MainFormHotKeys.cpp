@@ -107,8 +107,8 @@ void TFrmOxmereMain::AssignHotKey(ui::THotKey& editor) {
 
 void TFrmOxmereMain::ShowShortCutInEditor(int row, TShortCut code) {
     for (ui::TComponent* c : Components) {
-        if (std::string_view(c->ClassName()) != hkHideWindow.ClassName()) continue;
-        if (c->Tag == row) static_cast<ui::THotKey*>(c)->SetHotKey(code);
+        auto* editor = ui::ComponentCast<ui::THotKey>(c);
+        if (editor && editor->Tag == row) editor->SetHotKey(code);
     }
 }
 

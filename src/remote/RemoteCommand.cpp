@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "settings/AppTexts.h"
+#include "platform/StartSwitch.h"
 #include "ui/CommandLine.h"
 
 namespace oxm::remote {

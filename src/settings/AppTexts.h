@@ -6,12 +6,12 @@
 #include <cstdint>
 
 #include "Version.h"
+#include "platform/StartSwitch.h"
 #include "platform/Types.h"
 
 namespace oxm {
 
 inline constexpr char16_t AppName[] = u"Qualdrex Pallion";
-inline constexpr char16_t StartMinimizedSwitch[] = u"/startMin";
 inline constexpr char16_t AppVersion[] = u"" OXMERE_VERSION_TEXT;  // from project(VERSION)
 inline constexpr char16_t AppCopyright[] = u"Copyright (C) Qualdrex";
 // Settings of the build (CMake cache entries OXMERE_WEBSITE, OXMERE_HELP_PAGE,

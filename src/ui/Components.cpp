@@ -1,23 +1,32 @@
 #include "ui/Components.h"
 
 #include <algorithm>
-
-#include "hotkeys/ShortCut.h"
+#include <iterator>
 
 namespace oxm::ui {
 
 // Out of line, so that a form's constructor and its clean-up paths stay small.
-TComponent::TComponent(const char* name) : Name(name) {}
+TComponent::TComponent(ComponentKind kind, const char* name) : Name(name), kind_(kind) {}
 TControl::~TControl() = default;
-TPanel::TPanel(const char* name) : TControl(name) {}
-TButton::TButton(const char* name) : TControl(name) {}
+TPanel::TPanel(const char* name) : TControl(kKind, name) {}
+TButton::TButton(const char* name) : TControl(kKind, name) {}
 TButton::~TButton() = default;
-TLabel::TLabel(const char* name) : TControl(name) {}
+TLabel::TLabel(const char* name) : TControl(kKind, name) {}
 TLabel::~TLabel() = default;
-TImage::TImage(const char* name) : TControl(name) {}
+TImage::TImage(const char* name) : TControl(kKind, name) {}
 TImage::~TImage() = default;
-TTimer::TTimer(const char* name) : TComponent(name) {}
+TTimer::TTimer(const char* name) : TComponent(kKind, name) {}
 TTimer::~TTimer() = default;
+
+const char* TComponent::ClassName() const {
+    // In ComponentKind's order.
+    static constexpr const char* kNames[] = {"TPanel",       "TGroupBox",  "TButton",  "TLabel",
+                                             "TImage",       "TCheckBox",  "THotKey",  "TStatusBar",
+                                             "TPageControl", "TListView",  "TTimer",   "TMenuItem",
+                                             "TImageList",   "TPopupMenu", "TTrayIcon"};
+    static_assert(std::size(kNames) == std::size_t(kLastKind) + 1);
+    return kNames[std::size_t(kind_)];
+}
 
 void TControl::SetCaption(const Text& c) {
     caption_ = c;
@@ -56,7 +65,7 @@ void TCheckBox::SetChecked(bool c) {
 }
 
 std::uint16_t THotKey::HotKey() {
-    if (Peer) code_ = HotKeyRawToShortCut(Peer->ReadHotKeyRaw());
+    if (Peer) code_ = Peer->ReadHotKey();
     return code_;
 }
 
@@ -64,8 +73,6 @@ void THotKey::SetHotKey(std::uint16_t code) {
     code_ = code;
     Notify(Prop::Value);
 }
-
-std::uint16_t THotKey::RawValue() const { return ShortCutToHotKeyRaw(code_); }
 
 TMenuItem* TMenuItem::Add(std::unique_ptr<TMenuItem> item) {
     return Insert(Count(), std::move(item));

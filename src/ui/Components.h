@@ -3,7 +3,6 @@
 // their events from it; a peer (the Win32 binding, or nothing in tests) mirrors the state on
 // screen and reports what the user did.
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,30 +42,58 @@ class ControlPeer {
   public:
     virtual ~ControlPeer() = default;
     virtual void Sync(TControl& control, Prop what) = 0;
-    // The hotkey control's HKM_GETHOTKEY answer.
-    virtual std::uint16_t ReadHotKeyRaw() { return 0; }
+    // The combination the hotkey control holds, as a shortcut code.
+    virtual std::uint16_t ReadHotKey() { return 0; }
+};
+
+// What a component is, set once by its class's constructor; ComponentCast checks it. The
+// controls' kinds come first and together, so "any control" is one range.
+enum class ComponentKind : std::uint8_t {
+    Panel,
+    GroupBox,
+    Button,
+    Label,
+    Image,
+    CheckBox,
+    HotKey,
+    StatusBar,
+    PageControl,
+    ListView,
+    Timer,
+    MenuItem,
+    ImageList,
+    PopupMenu,
+    TrayIcon,
 };
 
 class TComponent {
   public:
-    explicit TComponent(std::string name) : Name(std::move(name)) {}
-    // Out of line: a form declares dozens of components by name.
-    explicit TComponent(const char* name);
     virtual ~TComponent() = default;
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
-    virtual const char* ClassName() const { return "TComponent"; }
-    // Any control: the one kind the layer's classes are derived from (see ComponentCast).
-    virtual TControl* AsControl() { return nullptr; }
+    ComponentKind Kind() const { return kind_; }
+    // The class's own name ("TLabel"), for messages and tests.
+    const char* ClassName() const;
+    static constexpr ComponentKind kFirstKind = ComponentKind::Panel;
+    static constexpr ComponentKind kLastKind = ComponentKind::TrayIcon;
     std::string Name;
     int Tag = 0;
+
+  protected:
+    TComponent(ComponentKind kind, std::string name) : Name(std::move(name)), kind_(kind) {}
+    // Out of line: a form declares dozens of components by name.
+    TComponent(ComponentKind kind, const char* name);
+
+  private:
+    ComponentKind kind_;
 };
 
+// The one family of classes: every other class is final and has one kind.
 class TControl : public TComponent {
   public:
-    using TComponent::TComponent;
     ~TControl() override;
-    TControl* AsControl() override { return this; }
+    static constexpr ComponentKind kFirstKind = ComponentKind::Panel;
+    static constexpr ComponentKind kLastKind = ComponentKind::ListView;
     const Text& Caption() const { return caption_; }
     void SetCaption(const Text& c);
     bool Enabled() const { return enabled_; }
@@ -91,6 +118,7 @@ class TControl : public TComponent {
     TDragMode DragMode = TDragMode::Manual;
 
   protected:
+    TControl(ComponentKind kind, const char* name) : TComponent(kind, name) {}
     void Notify(Prop p) {
         if (Peer) Peer->Sync(*this, p);
     }
@@ -102,27 +130,22 @@ class TControl : public TComponent {
     Rect bounds_;
 };
 
-class TPanel : public TControl {
+class TPanel final : public TControl {
   public:
-    using TControl::TControl;
     explicit TPanel(const char* name);
-    static constexpr const char* kClassName = "TPanel";
-    const char* ClassName() const override { return kClassName; }
+    static constexpr ComponentKind kKind = ComponentKind::Panel;
 };
 
-class TGroupBox : public TControl {
+class TGroupBox final : public TControl {
   public:
-    using TControl::TControl;
-    static constexpr const char* kClassName = "TGroupBox";
-    const char* ClassName() const override { return kClassName; }
+    explicit TGroupBox(const char* name) : TControl(kKind, name) {}
+    static constexpr ComponentKind kKind = ComponentKind::GroupBox;
 };
 
-class TButton : public TControl {
+class TButton final : public TControl {
   public:
-    using TControl::TControl;
     explicit TButton(const char* name);
-    static constexpr const char* kClassName = "TButton";
-    const char* ClassName() const override { return kClassName; }
+    static constexpr ComponentKind kKind = ComponentKind::Button;
     ~TButton() override;
     void Click() {
         if (OnClick) OnClick();
@@ -145,12 +168,10 @@ struct TFont {
 
 // A text drawn on its parent; it has no window of its own, so the form that draws it also
 // follows the pointer over it.
-class TLabel : public TControl {
+class TLabel final : public TControl {
   public:
-    using TControl::TControl;
     explicit TLabel(const char* name);
-    static constexpr const char* kClassName = "TLabel";
-    const char* ClassName() const override { return kClassName; }
+    static constexpr ComponentKind kKind = ComponentKind::Label;
     ~TLabel() override;
     TFont Font;
     // Sized to its text (one line) rather than to its bounds.
@@ -162,12 +183,10 @@ class TLabel : public TControl {
 };
 
 // A picture drawn on its parent, like a label.
-class TImage : public TControl {
+class TImage final : public TControl {
   public:
-    using TControl::TControl;
     explicit TImage(const char* name);
-    static constexpr const char* kClassName = "TImage";
-    const char* ClassName() const override { return kClassName; }
+    static constexpr ComponentKind kKind = ComponentKind::Image;
     ~TImage() override;
     // Sized to its picture; else the picture is cut to the bounds (or stretched to them).
     bool AutoSize = false;
@@ -185,12 +204,10 @@ class TimerPeer {
 };
 
 // Ticks every Interval milliseconds while enabled; the peer runs the real timer.
-class TTimer : public TComponent {
+class TTimer final : public TComponent {
   public:
-    using TComponent::TComponent;
     explicit TTimer(const char* name);
-    static constexpr const char* kClassName = "TTimer";
-    const char* ClassName() const override { return kClassName; }
+    static constexpr ComponentKind kKind = ComponentKind::Timer;
     ~TTimer() override;
     int Interval() const { return interval_; }
     void SetInterval(int ms);
@@ -208,11 +225,10 @@ class TTimer : public TComponent {
     bool enabled_ = true;
 };
 
-class TCheckBox : public TControl {
+class TCheckBox final : public TControl {
   public:
-    using TControl::TControl;
-    static constexpr const char* kClassName = "TCheckBox";
-    const char* ClassName() const override { return kClassName; }
+    explicit TCheckBox(const char* name) : TControl(kKind, name) {}
+    static constexpr ComponentKind kKind = ComponentKind::CheckBox;
     bool Checked() const { return checked_; }
     // Setting the state, from code or from a click, fires OnClick when it changes.
     void SetChecked(bool c);
@@ -224,15 +240,15 @@ class TCheckBox : public TControl {
     bool checked_ = false;
 };
 
-class THotKey : public TControl {
+class THotKey final : public TControl {
   public:
-    using TControl::TControl;
-    static constexpr const char* kClassName = "THotKey";
-    const char* ClassName() const override { return kClassName; }
+    explicit THotKey(const char* name) : TControl(kKind, name) {}
+    static constexpr ComponentKind kKind = ComponentKind::HotKey;
     // The combination shown, as a shortcut code (0: no key). Read from the control when bound.
     std::uint16_t HotKey();
     void SetHotKey(std::uint16_t code);
-    std::uint16_t RawValue() const;  // key in the low byte, control modifier flags in the high
+    // The code last set or read, without asking the control.
+    std::uint16_t Code() const { return code_; }
     void Change() {
         if (OnChange) OnChange();
     }
@@ -242,31 +258,28 @@ class THotKey : public TControl {
     std::uint16_t code_ = 0;
 };
 
-class TStatusBar : public TControl {
+class TStatusBar final : public TControl {
   public:
-    using TControl::TControl;
-    static constexpr const char* kClassName = "TStatusBar";
-    const char* ClassName() const override { return kClassName; }
+    explicit TStatusBar(const char* name) : TControl(kKind, name) {}
+    static constexpr ComponentKind kKind = ComponentKind::StatusBar;
     const Text& PanelText() const { return Caption(); }
     void SetPanelText(const Text& t) { SetCaption(t); }
 };
 
-class TPageControl : public TControl {
+class TPageControl final : public TControl {
   public:
-    using TControl::TControl;
-    static constexpr const char* kClassName = "TPageControl";
-    const char* ClassName() const override { return kClassName; }
+    explicit TPageControl(const char* name) : TControl(kKind, name) {}
+    static constexpr ComponentKind kKind = ComponentKind::PageControl;
     std::vector<TControl*> Pages;
     int ActivePage = 0;
 };
 
 // A list in report view: one row of texts per item under captioned columns, and one selected
 // row. The user's selection comes back through SelectFromPeer.
-class TListView : public TControl {
+class TListView final : public TControl {
   public:
-    using TControl::TControl;
-    static constexpr const char* kClassName = "TListView";
-    const char* ClassName() const override { return kClassName; }
+    explicit TListView(const char* name) : TControl(kKind, name) {}
+    static constexpr ComponentKind kKind = ComponentKind::ListView;
     struct Column {
         Text caption;
         int width;  // pixels at 96 DPI
@@ -298,12 +311,11 @@ class TListView : public TControl {
 };
 
 // A menu item; items own their sub-items.
-class TMenuItem : public TComponent {
+class TMenuItem final : public TComponent {
   public:
     explicit TMenuItem(std::string name = {}, Text caption = {})
-        : TComponent(std::move(name)), Caption(std::move(caption)) {}
-    static constexpr const char* kClassName = "TMenuItem";
-    const char* ClassName() const override { return kClassName; }
+        : TComponent(kKind, std::move(name)), Caption(std::move(caption)) {}
+    static constexpr ComponentKind kKind = ComponentKind::MenuItem;
     Text Caption;
     Text Hint;
     bool Enabled = true;
@@ -347,11 +359,10 @@ class ImageListPeer {
     virtual int AddIcon(IconHandle icon) = 0;
 };
 
-class TImageList : public TComponent {
+class TImageList final : public TComponent {
   public:
-    using TComponent::TComponent;
-    static constexpr const char* kClassName = "TImageList";
-    const char* ClassName() const override { return kClassName; }
+    explicit TImageList(const char* name) : TComponent(kKind, name) {}
+    static constexpr ComponentKind kKind = ComponentKind::ImageList;
     int Width = 16, Height = 16;
     void Clear();
     int AddIcon(IconHandle icon);
@@ -373,11 +384,10 @@ class MenuPeer {
     virtual int Track(TPopupMenu& menu, int x, int y) = 0;
 };
 
-class TPopupMenu : public TComponent {
+class TPopupMenu final : public TComponent {
   public:
-    using TComponent::TComponent;
-    static constexpr const char* kClassName = "TPopupMenu";
-    const char* ClassName() const override { return kClassName; }
+    explicit TPopupMenu(const char* name) : TComponent(kKind, name) {}
+    static constexpr ComponentKind kKind = ComponentKind::PopupMenu;
     TMenuItem Items{"Items"};
     TImageList* Images = nullptr;
     std::function<void()> OnPopup;
@@ -411,11 +421,10 @@ class TrayIconPeer {
     virtual bool ShowBalloon(const Text& title, const Text& text) = 0;
 };
 
-class TTrayIcon : public TComponent {
+class TTrayIcon final : public TComponent {
   public:
-    using TComponent::TComponent;
-    static constexpr const char* kClassName = "TTrayIcon";
-    const char* ClassName() const override { return kClassName; }
+    explicit TTrayIcon(const char* name) : TComponent(kKind, name) {}
+    static constexpr ComponentKind kKind = ComponentKind::TrayIcon;
     Text Hint;
     IconHandle Icon = 0;
     TPopupMenu* PopupMenu = nullptr;
@@ -438,18 +447,26 @@ class TTrayIcon : public TComponent {
 };
 
 // dynamic_cast for the layer's own classes: the Windows program is built without run-time
-// type information. Each class names itself, and none but TControl is derived from further.
+// type information. The one place a component's kind is checked: a final class is its one
+// kind, a family (TControl, TComponent) its range of kinds.
 template <class T>
-T* ComponentCast(TComponent* c) {
-    if constexpr (std::is_same_v<T, TControl>) {
-        return c ? c->AsControl() : nullptr;
+constexpr bool Is(const TComponent& c) {
+    if constexpr (std::is_final_v<T>) {
+        return c.Kind() == T::kKind;
     } else {
-        return c && std::strcmp(c->ClassName(), T::kClassName) == 0 ? static_cast<T*>(c) : nullptr;
+        // A class derived from further must span kinds of its own, not inherit its base's.
+        static_assert(std::is_same_v<T, TControl> || std::is_same_v<T, TComponent>,
+                      "a component class is final, or a family with its own kinds");
+        return c.Kind() >= T::kFirstKind && c.Kind() <= T::kLastKind;
     }
 }
 template <class T>
+T* ComponentCast(TComponent* c) {
+    return c && Is<T>(*c) ? static_cast<T*>(c) : nullptr;
+}
+template <class T>
 const T* ComponentCast(const TComponent* c) {
-    return ComponentCast<T>(const_cast<TComponent*>(c));
+    return c && Is<T>(*c) ? static_cast<const T*>(c) : nullptr;
 }
 
 }  // namespace oxm::ui

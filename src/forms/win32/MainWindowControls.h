@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "forms/win32/MainWindow.h"
+#include "hotkeys/ShortCut.h"
 #include "platform/win32/Convert.h"
 
 namespace oxm::win32 {
@@ -49,7 +50,8 @@ class MainWindow::ControlPeer : public ui::ControlPeer {
                              0);
                 break;
             case ui::Prop::Value:
-                SendMessageW(hwnd_, HKM_SETHOTKEY, static_cast<ui::THotKey&>(c).RawValue(), 0);
+                SendMessageW(hwnd_, HKM_SETHOTKEY,
+                             ShortCutToHotKeyRaw(static_cast<ui::THotKey&>(c).Code()), 0);
                 break;
             case ui::Prop::Bounds:
                 break;  // the window lays its controls out itself
@@ -113,8 +115,9 @@ class MainWindow::ControlPeer : public ui::ControlPeer {
         const UINT dpi = GetDpiForWindow(list);
         return textWidth + 2 * 3 * GetSystemMetricsForDpi(SM_CXEDGE, dpi ? dpi : 96) + 2;
     }
-    std::uint16_t ReadHotKeyRaw() override {
-        return static_cast<std::uint16_t>(SendMessageW(hwnd_, HKM_GETHOTKEY, 0, 0));
+    std::uint16_t ReadHotKey() override {
+        return HotKeyRawToShortCut(
+            static_cast<std::uint16_t>(SendMessageW(hwnd_, HKM_GETHOTKEY, 0, 0)));
     }
 
   private:
