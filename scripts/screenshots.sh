@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of Oxmere under Wine, each in a private X server and a fresh
 # prefix: at 96 DPI and at 192 DPI (200 %), written to docs/screenshots/ as main-hotkeys,
-# main-advanced, main-more, tray-menu, about and finder, with the suffix -192 for the second set.
+# main-advanced, main-more, rule-dialog, tray-menu, about and finder, with the suffix -192 for the second set.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -51,6 +51,7 @@ shots_at() {
     wine reg add 'HKCU\Software\Qualdrex\oxmere\Rules\1' /v Program /d calc.exe /f >/dev/null 2>&1
     wine reg add 'HKCU\Software\Qualdrex\oxmere\Rules\1' /v Action /t REG_DWORD /d 1 /f >/dev/null 2>&1
     wine reg add 'HKCU\Software\Qualdrex\oxmere\Rules\2' /v Title /d 'Private' /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Qualdrex\oxmere\Rules\2' /v When /t REG_DWORD /d 2 /f >/dev/null 2>&1
     # The finder's key, which has none by default.
     wine reg add 'HKCU\Software\Qualdrex\oxmere' /v keyFind /d F7 /f >/dev/null 2>&1
     wine "$exe" </dev/null >/dev/null 2>&1 &
@@ -58,7 +59,10 @@ shots_at() {
     shoot "main-hotkeys$suffix" "$main"
     shoot "main-advanced$suffix" "$(h page 1)"
     shoot "main-more$suffix" "$(h page 2)"
-    h page 0 >/dev/null
+    shoot "rule-dialog$suffix" "$(h rule)"
+    h close
+    # Away from the hotkey editors, which take Oxmere's own keys as typed ones.
+    h page 1 >/dev/null
     h hide "Untitled - Notepad"
     shoot "tray-menu$suffix" "$(h menu)"
     h close

@@ -7,7 +7,8 @@
 //   menu            opens the program menu as its hotkey does
 //   about           opens the About box from the Help menu
 //   finder          opens the window finder as its hotkey (F7, stored beforehand) does
-//   close           closes an open menu, About box or finder
+//   rule            opens the rule dialog with "Add..." on the page "More" (shown beforehand)
+//   close           closes an open menu, About box, finder or rule dialog
 #include <windows.h>
 
 #include <commctrl.h>
@@ -145,20 +146,39 @@ int wmain(int argc, wchar_t** argv) {
         WaitFor([&] { return (finder = VisibleTop(L"TFrmFinder")) != nullptr; });
         return Print(finder);
     }
+    if (cmd == L"rule") {
+        HWND add = nullptr;
+        EnumChildWindows(
+            main,
+            [](HWND w, LPARAM lp) -> BOOL {
+                wchar_t text[16] = {};
+                GetWindowTextW(w, text, 16);
+                if (!IsWindowVisible(w) || wcscmp(text, L"Add...") != 0) return TRUE;
+                *reinterpret_cast<HWND*>(lp) = w;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&add));
+        if (!add) return Print(nullptr);
+        PostMessageW(add, BM_CLICK, 0, 0);
+        HWND dialog = nullptr;
+        WaitFor([&] { return (dialog = VisibleTop(L"TFrmHideRule")) != nullptr; });
+        return Print(dialog);
+    }
     if (cmd == L"close") {
+        if (HWND dialog = VisibleTop(L"TFrmHideRule")) PostMessageW(dialog, WM_CLOSE, 0, 0);
         if (HWND menu = VisibleTop(L"#32768")) PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 1);
         if (HWND box = VisibleTop(L"TFrmAbout")) PostMessageW(box, WM_CLOSE, 0, 0);
         if (HWND finder = VisibleTop(L"TFrmFinder"))
             PostMessageW(GetWindow(finder, GW_CHILD), WM_KEYDOWN, VK_ESCAPE, 1);
         return WaitFor([] {
             return !VisibleTop(L"#32768") && !VisibleTop(L"TFrmAbout") &&
-                   !VisibleTop(L"TFrmFinder");
+                   !VisibleTop(L"TFrmFinder") && !VisibleTop(L"TFrmHideRule");
         })
                    ? 0
                    : 1;
     }
-    std::fprintf(
-        stderr,
-        "usage: shothelper main | page <n> | hide <title> | menu | about | finder | close\n");
+    std::fprintf(stderr,
+                 "usage: shothelper main | page <n> | hide <title> | menu | about | finder | rule "
+                 "| close\n");
     return 2;
 }
