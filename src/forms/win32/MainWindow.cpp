@@ -247,14 +247,7 @@ void MainWindow::ActOnHotKey(LPARAM lp) {
             heldKey_ = vk;
             upSince_ = 0;
             release_.Start(vk, hwnd_, WM_HELDKEYRELEASED);
-            // Let go while the hook was being set (a quick press on a busy machine): its
-            // release went by unseen, and nothing has moved the focus yet to read it falsely.
-            if (GetAsyncKeyState(static_cast<int>(vk)) < 0) {
-                SetTimer(hwnd_, kHeldKeyTimer, kHeldKeyPollMs, nullptr);
-            } else {
-                heldKey_ = 0;
-                release_.Stop();
-            }
+            SetTimer(hwnd_, kHeldKeyTimer, kHeldKeyPollMs, nullptr);
         }
     }
     // Only the combination's own modifiers take part in matching it.
