@@ -26,18 +26,14 @@ constexpr int kClientWidth = 303;
 constexpr int kClientHeight = 360;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
-constexpr UINT_PTR kHeldKeyTimer = 1;
 constexpr UINT_PTR kPendingPressTimer = 2;
-constexpr UINT kHeldKeyPollMs = 30;
-// Posted by the release watch's thread.
-constexpr UINT WM_HELDKEYRELEASED = WM_APP + 0x31;
+// Posted by the press watch's thread.
+constexpr UINT WM_KEYPRESSED = WM_APP + 0x31;
 
 // Windows honours MOD_NOREPEAT: a held hotkey sends one WM_HOTKEY. Wine repeats it all the
-// same, and only there is a press's release watched.
+// same, and only there are presses watched.
 bool HotKeysRepeat() {
-    static const bool repeat =
-        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-    return repeat;
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
 }  // namespace
@@ -53,6 +49,7 @@ MainWindow::MainWindow(TFrmOxmereMain& form, ui::win32::Win32Application& app)
     SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(app.ProgramIcon(16)));
     dpi_ = GetDpiForWindow(hwnd_);
     if (dpi_ == 0) dpi_ = 96;
+    if (HotKeysRepeat()) presses_.Start(hwnd_, WM_KEYPRESSED);
     form_.Peer = this;
     SizeWindow();
     images_ = std::make_unique<ui::win32::Win32ImageList>(Scale(16));
@@ -71,7 +68,7 @@ MainWindow::MainWindow(TFrmOxmereMain& form, ui::win32::Win32Application& app)
 }
 
 MainWindow::~MainWindow() {
-    release_.Stop();
+    presses_.Stop();
     app_.UnbindTrayIcon();
     form_.Peer = nullptr;
     form_.imglistWindowsIcon.Peer = nullptr;
@@ -217,11 +214,22 @@ bool MenuOnScreen() {
 }  // namespace
 
 // A held key acts once. MOD_NOREPEAT says so where the system honours it; where it does not
-// (Wine), every repeat is another WM_HOTKEY: a press acts only when its key has been seen
-// released since the last press acted.
+// (Wine), every repeat is another WM_HOTKEY, and only a press the watch has posted acts.
+bool MainWindow::NewPress(UINT vk) {
+    if (vk == 0 || !presses_.Active()) return true;
+    // The key's first press since the start passed the hook before the key was watched; its
+    // repeats, and its later presses, are told apart from here on.
+    if (!presses_.Watching(vk)) {
+        presses_.Watch(vk);
+        return true;
+    }
+    const bool pressed = pressed_[vk & 0xFF];
+    pressed_[vk & 0xFF] = false;
+    return pressed;
+}
+
 void MainWindow::OnHotKey(LPARAM lp) {
-    const UINT vk = HIWORD(lp);
-    if (vk != 0 && vk == heldKey_) return;
+    if (!NewPress(HIWORD(lp))) return;
     if (form_.pmnuTray.Tracking()) {
         // The menu's loop takes posted messages before input, so this press may have come
         // after a key or click still queued that closes the menu. It waits until that input
@@ -237,51 +245,8 @@ void MainWindow::OnHotKey(LPARAM lp) {
 }
 
 void MainWindow::ActOnHotKey(LPARAM lp) {
-    if (const UINT vk = HIWORD(lp); vk != 0 && HotKeysRepeat()) {
-        // Read once to no purpose: Wine answers a thread's first read with no key down. A
-        // press handled after its key was let go is not watched at all. Wine's key state is
-        // no witness of the release: it reads the key as up whenever the focus moves, which
-        // hiding a window does, while the repeats go on.
-        GetAsyncKeyState(static_cast<int>(vk));
-        if (GetAsyncKeyState(static_cast<int>(vk)) < 0) {
-            heldKey_ = vk;
-            upSince_ = 0;
-            release_.Start(vk, hwnd_, WM_HELDKEYRELEASED);
-            SetTimer(hwnd_, kHeldKeyTimer, kHeldKeyPollMs, nullptr);
-        }
-    }
     // Only the combination's own modifiers take part in matching it.
     form_.WMHotKey(static_cast<std::int64_t>(lp & ~static_cast<LPARAM>(MOD_NOREPEAT)));
-}
-
-void MainWindow::OnKeyReleased(UINT vk) {
-    if (heldKey_ == 0) return;
-    if (vk != heldKey_) {
-        // The release of a key held before: the watch ended with it, and the key held now
-        // needs one again.
-        release_.Start(heldKey_, hwnd_, WM_HELDKEYRELEASED);
-        return;
-    }
-    heldKey_ = 0;
-    OnHeldKeyTimer();
-}
-
-// Ends the watch once the key is released. Should the release never come (no hook, or the
-// system took it away), a key that has read as up for a whole second counts as released:
-// Wine's false readings last a fraction of that.
-void MainWindow::OnHeldKeyTimer() {
-    if (heldKey_ != 0) {
-        if (GetAsyncKeyState(static_cast<int>(heldKey_)) < 0) {
-            upSince_ = 0;
-            return;
-        }
-        const ULONGLONG now = GetTickCount64();
-        if (upSince_ == 0) upSince_ = now;
-        if (now - upSince_ < (release_.Active() ? 1000u : 2 * kHeldKeyPollMs)) return;
-    }
-    heldKey_ = 0;
-    KillTimer(hwnd_, kHeldKeyTimer);
-    release_.Stop();
 }
 
 void MainWindow::OnPendingPressTimer() {
@@ -345,17 +310,13 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             OnHotKey(lp);
             return 0;
         case WM_TIMER:
-            if (wp == kHeldKeyTimer) {
-                OnHeldKeyTimer();
-                return 0;
-            }
             if (wp == kPendingPressTimer) {
                 OnPendingPressTimer();
                 return 0;
             }
             break;
-        case WM_HELDKEYRELEASED:
-            OnKeyReleased(static_cast<UINT>(wp));
+        case WM_KEYPRESSED:
+            pressed_[wp & 0xFF] = true;
             return 0;
         case WM_DPICHANGED:
             OnDpiChanged(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "forms/MainForm.h"
-#include "forms/win32/KeyReleaseWatch.h"
+#include "forms/win32/KeyPressWatch.h"
 #include "platform/win32/Handles.h"
 #include "ui/win32/ApplicationWindow.h"
 #include "ui/win32/ImageList.h"
@@ -50,7 +50,6 @@ class MainWindow : public ui::win32::BaseWindow, public FormPeer {
     bool OnActivate(bool active);
     void OnHotKey(LPARAM lp);
     void ActOnHotKey(LPARAM lp);
-    void OnHeldKeyTimer();
     void OnPendingPressTimer();
     void OnDpiChanged(UINT dpi, const RECT& suggested);
     void Layout();
@@ -74,10 +73,9 @@ class MainWindow : public ui::win32::BaseWindow, public FormPeer {
     UniqueHfont font_;
     HWND tooltip_ = nullptr;
     HWND lastFocus_ = nullptr;
-    UINT heldKey_ = 0;  // a hotkey's key not yet seen released since it acted
-    ULONGLONG upSince_ = 0;
-    KeyReleaseWatch release_;  // while a key is held
-    void OnKeyReleased(UINT vk);
+    KeyPressWatch presses_;     // where hotkeys repeat
+    std::bitset<256> pressed_;  // keys pressed, their hotkey not yet taken
+    bool NewPress(UINT vk);
     LPARAM pendingPress_ = 0;  // a hotkey pressed while the menu was open
     // The hotkey editor that last had a key, the modifier presses held back from it and the
     // modifiers (bits: Shift, Ctrl, Alt) it was given.

@@ -11,10 +11,6 @@
 namespace oxm::win32 {
 
 namespace {
-// Which hook a hook thread serves. A Win32 slot rather than thread_local, which this toolchain
-// emulates with a library of its own.
-const DWORD g_hookSlot = TlsAlloc();
-
 Rect ToRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 long long Ticks() {
@@ -79,22 +75,10 @@ void Win32MouseHook::Install(WinHandle owner, bool rightClick, ClickRuleTest cli
     totalTicks_ = 0;
     seen_ = 0;
     swallowed_ = 0;
-    ready_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!ready_) return;
-    thread_.reset(CreateThread(nullptr, 0, &Win32MouseHook::ThreadMain, this, 0, &threadId_));
-    // Our own thread, which only hooks and says so: it cannot keep us waiting.
-    if (thread_) WaitForSingleObject(ready_.get(), INFINITE);
-    ready_.reset();
+    hook_.Start(WH_MOUSE_LL, &Win32MouseHook::OnEvent, this);
 }
 
-void Win32MouseHook::Uninstall() {
-    if (!thread_) return;
-    PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
-    WaitForSingleObject(thread_.get(), INFINITE);
-    thread_.reset();
-    threadId_ = 0;
-    hooked_ = false;
-}
+void Win32MouseHook::Uninstall() { hook_.Stop(); }
 
 namespace {
 double Microseconds(long long ticks) {
@@ -107,42 +91,18 @@ double Microseconds(long long ticks) {
 double Win32MouseHook::LongestMicroseconds() const { return Microseconds(longestTicks_.load()); }
 double Win32MouseHook::TotalMicroseconds() const { return Microseconds(totalTicks_.load()); }
 
-DWORD WINAPI Win32MouseHook::ThreadMain(void* p) noexcept {
+bool Win32MouseHook::OnEvent(void* p, WPARAM wp, LPARAM lp) noexcept {
     auto* self = static_cast<Win32MouseHook*>(p);
-    TlsSetValue(g_hookSlot, self);
-    MSG msg;
-    // The queue exists before Install returns, so the quit posted by Uninstall is never lost.
-    PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
-    // Above the rest of the session: a hook that misses the system's time limit is dropped.
-    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
-    // Unhooked when the thread leaves, on the thread that hooked.
-    UniqueHhook hook(
-        SetWindowsHookExW(WH_MOUSE_LL, &Win32MouseHook::Procedure, GetModuleHandleW(nullptr), 0));
-    self->hooked_ = static_cast<bool>(hook);
-    SetEvent(self->ready_.get());
-    if (!hook) return 0;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    const long long start = Ticks();
+    const bool swallow = self->OnMouse(wp, *reinterpret_cast<const MSLLHOOKSTRUCT*>(lp));
+    const long long took = Ticks() - start;
+    long long longest = self->longestTicks_.load();
+    while (took > longest && !self->longestTicks_.compare_exchange_weak(longest, took)) {
     }
-    return 0;
-}
-
-LRESULT CALLBACK Win32MouseHook::Procedure(int code, WPARAM wp, LPARAM lp) noexcept {
-    auto* self = static_cast<Win32MouseHook*>(TlsGetValue(g_hookSlot));
-    if (code == HC_ACTION && self) {
-        const long long start = Ticks();
-        const bool swallow = self->OnMouse(wp, *reinterpret_cast<const MSLLHOOKSTRUCT*>(lp));
-        const long long took = Ticks() - start;
-        long long longest = self->longestTicks_.load();
-        while (took > longest && !self->longestTicks_.compare_exchange_weak(longest, took)) {
-        }
-        self->totalTicks_ += took;
-        ++self->seen_;
-        if (swallow) {
-            ++self->swallowed_;
-            return 1;
-        }
-    }
-    return CallNextHookEx(nullptr, code, wp, lp);
+    self->totalTicks_ += took;
+    ++self->seen_;
+    if (swallow) ++self->swallowed_;
+    return swallow;
 }
 
 // Returns at once: it asks the window manager where things are, and posts; it never sends to

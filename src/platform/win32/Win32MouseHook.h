@@ -1,8 +1,6 @@
 #pragma once
-// The low-level mouse hook that takes right-clicks on minimise buttons. It runs on a thread of
-// its own that does nothing else, so the system never waits for it while the program's
-// window thread is busy (a bounded wait on a hung window, a long menu rebuild): every mouse
-// event of the session passes through this procedure.
+// The low-level mouse hook that takes right-clicks on minimise buttons, and the left clicks on
+// caption buttons that rules act on, on a hook thread of its own.
 #include <windows.h>
 
 #include <atomic>
@@ -10,7 +8,7 @@
 
 #include "platform/CaptionButtons.h"
 #include "platform/MouseHook.h"
-#include "platform/win32/Handles.h"
+#include "platform/win32/HookThread.h"
 
 namespace oxm::win32 {
 
@@ -23,7 +21,7 @@ class Win32MouseHook : public IMouseHook {
 
     void Install(WinHandle owner, bool rightClick = true, ClickRuleTest clickRule = {}) override;
     void Uninstall() override;
-    bool Installed() const { return hooked_; }
+    bool Installed() const { return hook_.Hooked(); }
 
     // Since the last Install: the longest time one call of the procedure took, and how many
     // events it saw and swallowed.
@@ -35,15 +33,11 @@ class Win32MouseHook : public IMouseHook {
   private:
     // Nothing in them throws; were it to, the terminate handler would report it: an exception
     // has no handler to reach on the hook thread.
-    static DWORD WINAPI ThreadMain(void* self) noexcept;
-    static LRESULT CALLBACK Procedure(int code, WPARAM wp, LPARAM lp) noexcept;
+    static bool OnEvent(void* self, WPARAM message, LPARAM info) noexcept;
     bool OnMouse(WPARAM message, const MSLLHOOKSTRUCT& info) noexcept;
 
     HWND owner_ = nullptr;
-    UniqueHandleK thread_;
-    DWORD threadId_ = 0;
-    UniqueHandleK ready_;
-    bool hooked_ = false;
+    HookThread hook_;
     // Set before the hook thread starts, read only by it.
     bool rightClick_ = true;
     ClickRuleTest clickRule_;
