@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "e2e/Harness.h"
+#include "engine/HideRules.h"
 #include "engine/HidingEngine.h"
 #include "engine/WindowCatalogue.h"
 #include "forms/MainForm.h"
@@ -733,19 +734,20 @@ int Hotkey(int presses) {
 
 using oxm::test::MouseAt;
 
-void RightClickAt(POINT p) {
-    INPUT in[3] = {MouseAt(p, 0), MouseAt(p, MOUSEEVENTF_RIGHTDOWN),
-                   MouseAt(p, MOUSEEVENTF_RIGHTUP)};
+void ClickAt(POINT p, DWORD down, DWORD up) {
+    INPUT in[3] = {MouseAt(p, 0), MouseAt(p, down), MouseAt(p, up)};
     SendInput(3, in, sizeof(INPUT));
 }
+void RightClickAt(POINT p) { ClickAt(p, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP); }
 
 // The middle of a window's minimise button and of its plain caption, from the window manager.
-POINT MinimizeButtonOf(HWND w) {
+POINT CaptionButtonOf(HWND w, oxm::CaptionPart part) {
     auto c = oxm::win32::ReadCaption(w);
-    auto r = c ? oxm::MinimizeButtonRect(*c) : std::nullopt;
+    auto r = c ? oxm::CaptionButtonRect(*c, part) : std::nullopt;
     if (!r) return {-1, -1};
     return {(r->left + r->right) / 2, (r->top + r->bottom) / 2};
 }
+POINT MinimizeButtonOf(HWND w) { return CaptionButtonOf(w, oxm::kMinimizeButton); }
 POINT CaptionOf(HWND w) {
     TITLEBARINFO tbi{};
     tbi.cbSize = sizeof(tbi);
@@ -863,10 +865,39 @@ int Hook(int moves) {
         seen = hook.Seen();
         swallowed = hook.Swallowed();
     }
-    DestroyWindow(owner);
     Log("in-process hook: %.0f events seen, %.0f swallowed", seen, swallowed);
     Row("Minimise-button hook procedure, hung window under the pointer: longest / mean call",
         Fmt("%.0f / %.0f us over %.0f events", longest, seen ? total / seen : 0, seen), "", "");
+
+    // 1b. Left clicks on the same window's minimise button, close button and caption, with rules
+    //     that act on a minimise and on a close stored (none naming it): a click on a caption
+    //     button asks the rules, which read the window's title and program once, asking the
+    //     hung window nothing.
+    {
+        Engine engine;
+        oxm::HideRulesEngine rules;
+        rules.SetRules({{u"notepad.exe", u"", oxm::kRuleHideToTray, oxm::kWhenMinimized},
+                        {u"", u"No such title", oxm::kRuleHide, oxm::kWhenClosed}});
+        const POINT close = CaptionButtonOf(target, oxm::kCloseButton);
+        oxm::win32::Win32MouseHook hook;
+        hook.Install(H(owner), false, rules.ClickRules());
+        for (int i = 0; i < moves / 10; ++i) {
+            for (POINT p : {button, close, caption})
+                ClickAt(p, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+            latencies(8);
+        }
+        WaitFor([] { return false; }, 200);
+        const double ruleMean = hook.Seen() ? hook.TotalMicroseconds() / hook.Seen() : 0;
+        Log("with click rules: %.0f events seen, %.0f swallowed", hook.Seen(), hook.Swallowed());
+        Row("Same hook with minimise and close rules stored, left clicks on the hung window's "
+            "buttons: longest / mean call",
+            Fmt("%.0f / %.0f us over %.0f events (mean %.1fx the hook without rules)",
+                hook.LongestMicroseconds(), ruleMean, hook.Seen(),
+                seen && total > 0 ? ruleMean / (total / seen) : 0.0),
+            "no call that waits on another program",
+            hook.LongestMicroseconds() < 50000 ? "met" : "missed");
+    }
+    DestroyWindow(owner);
 
     // 2. The real program: mouse input delay without the hook, with it, and with Oxmere's window
     //    thread busy hiding the hung window (bounded waits on it, as it has just stopped

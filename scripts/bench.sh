@@ -152,12 +152,20 @@ EOF
 fi
 
 if want rules; then
-  # With rules stored the window events are watched: still nothing may run while nothing happens.
-  section "idle CPU and wake-ups with hide rules stored (${runs} runs)"
+  # With rules stored the window events are watched and the mouse hook is set: still nothing may
+  # run while nothing happens.
+  section "idle CPU and wake-ups with rules stored (${runs} runs)"
   rkey='HKCU\Software\Qualdrex\oxmere\Rules'
   wine reg add "$rkey\1" /v Program /d notepad.exe /f >/dev/null 2>&1
   wine reg add "$rkey\1" /v Action /t REG_DWORD /d 1 /f >/dev/null 2>&1
   wine reg add "$rkey\2" /v Title /d Secret /f >/dev/null 2>&1
+  # Rules that act on a minimise and on a close button, one with a key of its own: the mouse hook
+  # (and the minimise event where the system gives it) is set, and still nothing may run.
+  wine reg add "$rkey\3" /v Program /d winemine.exe /f >/dev/null 2>&1
+  wine reg add "$rkey\3" /v When /t REG_DWORD /d 1 /f >/dev/null 2>&1
+  wine reg add "$rkey\4" /v Program /d 'C:\windows\system32\notepad.exe' /f >/dev/null 2>&1
+  wine reg add "$rkey\4" /v When /t REG_DWORD /d 2 /f >/dev/null 2>&1
+  wine reg add "$rkey\4" /v HotKey /d 'Ctrl+Alt+N' /f >/dev/null 2>&1
   : >"$raw/rules.txt"
   for i in $(seq 1 "$runs"); do
     line=$(start_settled oxmere)
@@ -178,7 +186,7 @@ rows = [l.split() for l in open(sys.argv[1]) if l.strip()]
 if rows:
     cpu = statistics.median(float(r[0]) for r in rows)
     ctx = statistics.median(float(r[1]) for r in rows)
-    print(f"| Idle CPU time / context switches over {sys.argv[2]} s with two hide rules stored (median of {len(rows)}) | "
+    print(f"| Idle CPU time / context switches over {sys.argv[2]} s with four rules stored (as windows appear, on a minimise, on a close button, one with its own key) (median of {len(rows)}) | "
           f"{cpu:.0f} ms / {ctx:.0f} | 0 | {'met' if cpu == 0 and ctx == 0 else 'missed'} |")
 EOF
 fi
