@@ -891,9 +891,10 @@ int Hook(int moves) {
         Log("with click rules: %.0f events seen, %.0f swallowed", hook.Seen(), hook.Swallowed());
         Row("Same hook with minimise and close rules stored, left clicks on the hung window's "
             "buttons: longest / mean call",
-            Fmt("%.0f / %.0f us over %.0f events (mean %.1fx the hook without rules)",
-                hook.LongestMicroseconds(), ruleMean, hook.Seen(),
-                seen && total > 0 ? ruleMean / (total / seen) : 0.0),
+            Fmt("%.0f / %.0f us over %.0f events", hook.LongestMicroseconds(), ruleMean,
+                hook.Seen()) +
+                Fmt(" (mean %.1f x the hook without rules)",
+                    seen && total > 0 ? ruleMean / (total / seen) : 0.0, 0, 0),
             "no call that waits on another program",
             hook.LongestMicroseconds() < 50000 ? "met" : "missed");
     }
