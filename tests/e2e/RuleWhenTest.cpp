@@ -115,20 +115,23 @@ TEST_F(RuleWhen, ACloseClickHidesNotepadAndShiftClickClosesIt) {
     EXPECT_TRUE(WaitExit(notepad_.process).has_value()) << "Shift+click closes it";
 }
 
-// Ctrl+Alt+N for Notepad by its full path: started from none, hidden in front, shown again.
+// F9 for Notepad by its full path: started from none, hidden in front, shown again. A key
+// without modifiers: under Wine, with a low-level keyboard hook in the path, Ctrl+Alt+N sent
+// with SendInput just after Notepad took the focus often raised no hotkey at all, while F9
+// always did.
 TEST_F(RuleWhen, ARuleKeyStartsHidesAndShowsNotepad) {
     ASSERT_EQ(FindWindowW(L"Notepad", nullptr), nullptr);
-    StoreRule(kNotepadPath, 0, 2, L"Ctrl+Alt+N");
+    StoreRule(kNotepadPath, 0, 2, L"F9");
     StartOxmere(L"/startMin", Oxmere::Until::TrayIcon);
     // The rules come last in the start, after the tray icon: their keys are taken once the
     // window answers again.
     ASSERT_TRUE(Responds(app.Main()));
-    PressChord({VK_CONTROL, VK_MENU}, 'N');
+    PressKey(VK_F9);
     HWND window = Adopt();
     ASSERT_NE(window, nullptr) << "started";
-    PressChord({VK_CONTROL, VK_MENU}, 'N');
+    PressKey(VK_F9);
     ASSERT_TRUE(WaitFor([&] { return HiddenByOxmere(window); })) << "in front: hidden";
-    PressChord({VK_CONTROL, VK_MENU}, 'N');
+    PressKey(VK_F9);
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window) != FALSE; })) << "shown again";
     EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == window; }));
     EXPECT_EQ(TopWindows(notepad_.pid, L"Notepad").size(), 1u) << "no second one started";

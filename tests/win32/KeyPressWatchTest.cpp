@@ -33,7 +33,7 @@ class KeyPressWatchTest : public ::testing::Test {
         SendInput(1, &in, sizeof(in));
     }
     // Handles this thread's messages until cond holds, writing down the presses (P and the
-    // key) and hotkeys (H and the key) in the order they came.
+    // key), releases (R) and hotkeys (H) in the order they came.
     bool WaitFor(const std::function<bool()>& cond) {
         return test::PollUntil(
             cond, std::chrono::milliseconds(10000),
@@ -41,7 +41,8 @@ class KeyPressWatchTest : public ::testing::Test {
                 MSG m;
                 while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
                     if (m.message == kPressed)
-                        seen_ += "P" + std::to_string(m.wParam - VK_F1 + 1) + " ";
+                        seen_ +=
+                            (m.lParam ? "P" : "R") + std::to_string(m.wParam - VK_F1 + 1) + " ";
                     else if (m.message == WM_HOTKEY)
                         seen_ += "H" + std::to_string(HIWORD(m.lParam) - VK_F1 + 1) + " ";
                     else
@@ -59,25 +60,29 @@ class KeyPressWatchTest : public ::testing::Test {
     std::string seen_;
 };
 
-TEST_F(KeyPressWatchTest, EachPressIsPostedOnceAheadOfItsHotKeyAndRepeatsComeWithout) {
+TEST_F(KeyPressWatchTest, EachPressIsPostedOnceAheadOfItsHotKeyAndItsReleaseAfterTheRepeats) {
     ASSERT_NE(window_, nullptr);
     ASSERT_TRUE(watch_.Start(window_, kPressed));
     watch_.Watch(VK_F13);
     watch_.Watch(VK_F15);
     ASSERT_TRUE(RegisterHotKey(window_, 1, 0, VK_F13));
-    // A held F13 (two repeats), let go and pressed again at once; F14 is not watched.
+    // A held F13 (two repeats), let go and pressed again at once; F14 is not watched, but
+    // followed all the same.
     for (int i = 0; i < 3; ++i) Send(VK_F13, false);
+    Send(VK_F14, false);
+    ASSERT_TRUE(WaitFor([&] { return watch_.Down(VK_F14); }));
+    EXPECT_TRUE(watch_.Down(VK_F13));
     Send(VK_F13, true);
     Send(VK_F13, false);
     Send(VK_F13, true);
-    Send(VK_F14, false);
     Send(VK_F14, true);
     // The marker: F15's press comes after everything above.
     Send(VK_F15, false);
     Send(VK_F15, true);
-    ASSERT_TRUE(WaitFor([&] { return Ends("P15 "); })) << seen_;
+    ASSERT_TRUE(WaitFor([&] { return Ends("R15 "); })) << seen_;
     // Registered without MOD_NOREPEAT, the hotkey comes again with every repeat.
-    EXPECT_EQ(seen_, "P13 H13 H13 H13 P13 H13 P15 ");
+    EXPECT_EQ(seen_, "P13 H13 H13 H13 R13 P13 H13 R13 P15 R15 ");
+    EXPECT_FALSE(watch_.Down(VK_F13) || watch_.Down(VK_F14));
 
     // Stopped, it posts nothing: a second watch sees the marker, and the first stays quiet.
     watch_.Stop();
@@ -90,8 +95,8 @@ TEST_F(KeyPressWatchTest, EachPressIsPostedOnceAheadOfItsHotKeyAndRepeatsComeWit
     Send(VK_F13, true);
     Send(VK_F15, false);
     Send(VK_F15, true);
-    ASSERT_TRUE(WaitFor([&] { return Ends("P15 "); })) << seen_;
-    EXPECT_EQ(seen_, "H13 P15 ");
+    ASSERT_TRUE(WaitFor([&] { return Ends("R15 "); })) << seen_;
+    EXPECT_EQ(seen_, "H13 P15 R15 ");
 }
 
 }  // namespace

@@ -121,11 +121,16 @@ void FinderWindow::CloseFinder() {
 
 void FinderWindow::RowsChanged() {
     if (!list_) return;
-    SendMessageW(list_, LVM_SETITEMCOUNT, static_cast<WPARAM>(form_.Count()), 0);
+    SendMessageW(list_, LVM_SETITEMCOUNT, static_cast<WPARAM>(form_.Count()), LVSICF_NOSCROLL);
+    // Only the row selected before is cleared: cleared on every row at once, the list goes
+    // through each of them.
     LVITEMW state{};
     state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
-                 reinterpret_cast<LPARAM>(&state));
+    const LRESULT old =
+        SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+    if (old >= 0)
+        SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(old),
+                     reinterpret_cast<LPARAM>(&state));
     const int selected = form_.Selected();
     if (selected < 0) return;
     state.state = LVIS_SELECTED | LVIS_FOCUSED;

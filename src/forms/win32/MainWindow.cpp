@@ -27,7 +27,7 @@ constexpr int kClientHeight = 360;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 constexpr UINT_PTR kPendingPressTimer = 2;
-// Posted by the press watch's thread.
+// Posted by the press watch's thread: a key pressed or let go.
 constexpr UINT WM_KEYPRESSED = WM_APP + 0x31;
 
 // Windows honours MOD_NOREPEAT: a held hotkey sends one WM_HOTKEY. Wine repeats it all the
@@ -214,18 +214,22 @@ bool MenuOnScreen() {
 }  // namespace
 
 // A held key acts once. MOD_NOREPEAT says so where the system honours it; where it does not
-// (Wine), every repeat is another WM_HOTKEY, and only a press the watch has posted acts.
+// (Wine), every repeat is another WM_HOTKEY. The watch's messages come in the order of the key
+// events, ahead of the hotkeys they caused: a hotkey whose key is down and whose press was taken
+// already is a repeat. One that comes with no key down (sent by a program) acts.
 bool MainWindow::NewPress(UINT vk) {
     if (vk == 0 || !presses_.Active()) return true;
-    // The key's first press since the start passed the hook before the key was watched; its
-    // repeats, and its later presses, are told apart from here on.
+    auto& state = keys_[vk & 0xFF];
     if (!presses_.Watching(vk)) {
+        // The key's first press since the start passed the hook before it was watched: the
+        // hook's own state says whether it is still held.
         presses_.Watch(vk);
+        state = presses_.Down(vk) ? KeyState::Taken : KeyState::Up;
         return true;
     }
-    const bool pressed = pressed_[vk & 0xFF];
-    pressed_[vk & 0xFF] = false;
-    return pressed;
+    if (state == KeyState::Taken) return false;
+    if (state == KeyState::Pressed) state = KeyState::Taken;
+    return true;
 }
 
 void MainWindow::OnHotKey(LPARAM lp) {
@@ -316,7 +320,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             }
             break;
         case WM_KEYPRESSED:
-            pressed_[wp & 0xFF] = true;
+            keys_[wp & 0xFF] = lp ? KeyState::Pressed : KeyState::Up;
             return 0;
         case WM_DPICHANGED:
             OnDpiChanged(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));

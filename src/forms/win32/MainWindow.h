@@ -73,8 +73,10 @@ class MainWindow : public ui::win32::BaseWindow, public FormPeer {
     UniqueHfont font_;
     HWND tooltip_ = nullptr;
     HWND lastFocus_ = nullptr;
-    KeyPressWatch presses_;     // where hotkeys repeat
-    std::bitset<256> pressed_;  // keys pressed, their hotkey not yet taken
+    KeyPressWatch presses_;  // where hotkeys repeat
+    // Each key as the watch's messages have told it so far.
+    enum class KeyState : unsigned char { Up, Pressed, Taken };
+    KeyState keys_[256]{};
     bool NewPress(UINT vk);
     LPARAM pendingPress_ = 0;  // a hotkey pressed while the menu was open
     // The hotkey editor that last had a key, the modifier presses held back from it and the
