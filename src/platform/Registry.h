@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ByteCodec.h"
 #include "platform/Types.h"
 
 namespace oxm {
@@ -24,6 +25,21 @@ struct RegValue {
     std::vector<std::uint8_t> data;  // raw bytes as stored (strings: UTF-16LE with their nulls)
     friend bool operator==(const RegValue&, const RegValue&) = default;
 };
+
+// A string as the registry stores it, with its terminating null.
+inline RegValue RegString(const Text& s) {
+    RegValue v{kREG_SZ, {}};
+    v.data.reserve(2 * (s.size() + 1));
+    PutUtf16Le(v.data, s);
+    v.data.insert(v.data.end(), {0, 0});
+    return v;
+}
+
+inline RegValue RegDword(std::uint32_t n) {
+    RegValue v{kREG_DWORD, {}};
+    PutU32Le(v.data, n);
+    return v;
+}
 
 // An open key; closed when destroyed.
 class IRegKey {

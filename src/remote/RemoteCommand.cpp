@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ByteCodec.h"
 #include "platform/StartSwitch.h"
 #include "ui/CommandLine.h"
 
@@ -38,29 +39,13 @@ constexpr VerbWord kVerbs[] = {
     {u"/run", Verb::Run},         {u"/exit", Verb::Exit},       {u"/?", Verb::Help},
 };
 
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
+// The header's i-th number; the record's size is checked before any is read.
+std::uint32_t Field(ByteView record, std::size_t i) { return GetU32Le(record, 4 * i).value_or(0); }
 
-std::uint32_t Get32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-void PutText(std::vector<std::uint8_t>& out, const Text& t) {
-    for (char16_t c : t) {
-        out.push_back(static_cast<std::uint8_t>(c & 0xFF));
-        out.push_back(static_cast<std::uint8_t>(c >> 8));
-    }
-}
-
-// A text of n units at p; nothing when it holds a null, which no title or file name has.
-std::optional<Text> GetText(const std::uint8_t* p, std::size_t n) {
-    Text t(n, u'\0');
-    for (std::size_t i = 0; i < n; ++i) {
-        t[i] = static_cast<char16_t>(p[2 * i] | p[2 * i + 1] << 8);
-        if (t[i] == 0) return std::nullopt;
-    }
+// A text of n units at `at`; nothing when it holds a null, which no title or file name has.
+std::optional<Text> GetText(ByteView record, std::size_t at, std::size_t n) {
+    std::optional<Text> t = GetUtf16Le(record, at, n);
+    if (t && t->size() != n) return std::nullopt;
     return t;
 }
 }  // namespace
@@ -181,27 +166,28 @@ Text UsageText() { return Text(std::begin(kUsage), std::end(kUsage) - 1); }
 std::vector<std::uint8_t> EncodeCommand(const Command& c) {
     std::vector<std::uint8_t> out;
     out.reserve(kCommandHeaderSize + 2 * (c.program.size() + c.title.size()));
-    Put32(out, kRecordVersion);
-    Put32(out, static_cast<std::uint32_t>(c.verb));
-    Put32(out, c.toTray ? kFlagToTray : 0);
-    Put32(out, c.replyWindow);
-    Put32(out, c.processId);
-    Put32(out, static_cast<std::uint32_t>(c.program.size()));
-    Put32(out, static_cast<std::uint32_t>(c.title.size()));
-    PutText(out, c.program);
-    PutText(out, c.title);
+    PutU32Le(out, kRecordVersion);
+    PutU32Le(out, static_cast<std::uint32_t>(c.verb));
+    PutU32Le(out, c.toTray ? kFlagToTray : 0);
+    PutU32Le(out, c.replyWindow);
+    PutU32Le(out, c.processId);
+    PutU32Le(out, static_cast<std::uint32_t>(c.program.size()));
+    PutU32Le(out, static_cast<std::uint32_t>(c.title.size()));
+    PutUtf16Le(out, c.program);
+    PutUtf16Le(out, c.title);
     return out;
 }
 
 std::optional<Command> DecodeCommand(const std::uint8_t* data, std::size_t size) {
     if (!data || size < kCommandHeaderSize || size > kMaxCommandRecord) return std::nullopt;
-    if (Get32(data) != kRecordVersion) return std::nullopt;
-    const std::uint32_t verb = Get32(data + 4);
-    const std::uint32_t flags = Get32(data + 8);
-    const std::uint32_t reply = Get32(data + 12);
-    const std::uint32_t pid = Get32(data + 16);
-    const std::uint32_t programLength = Get32(data + 20);
-    const std::uint32_t titleLength = Get32(data + 24);
+    const ByteView record(data, size);
+    if (Field(record, 0) != kRecordVersion) return std::nullopt;
+    const std::uint32_t verb = Field(record, 1);
+    const std::uint32_t flags = Field(record, 2);
+    const std::uint32_t reply = Field(record, 3);
+    const std::uint32_t pid = Field(record, 4);
+    const std::uint32_t programLength = Field(record, 5);
+    const std::uint32_t titleLength = Field(record, 6);
     // Each length is bounded before they are added, so nothing here can overflow.
     if (programLength > kMaxMatchText || titleLength > kMaxMatchText) return std::nullopt;
     if (size != kCommandHeaderSize + 2 * (std::size_t{programLength} + titleLength))
@@ -221,8 +207,8 @@ std::optional<Command> DecodeCommand(const std::uint8_t* data, std::size_t size)
     if ((pid != 0) != run) return std::nullopt;
     if ((reply != 0) != (c.verb != Verb::Exit && c.verb != Verb::Ping)) return std::nullopt;
 
-    auto program = GetText(data + kCommandHeaderSize, programLength);
-    auto title = GetText(data + kCommandHeaderSize + 2 * std::size_t{programLength}, titleLength);
+    auto program = GetText(record, kCommandHeaderSize, programLength);
+    auto title = GetText(record, kCommandHeaderSize + 2 * std::size_t{programLength}, titleLength);
     if (!program || !title) return std::nullopt;
     c.program = std::move(*program);
     c.title = std::move(*title);
@@ -235,20 +221,21 @@ std::optional<Command> DecodeCommand(const std::uint8_t* data, std::size_t size)
 std::vector<std::uint8_t> EncodeReply(const Text& text) {
     std::vector<std::uint8_t> out;
     out.reserve(kReplyHeaderSize + 2 * text.size());
-    Put32(out, kRecordVersion);
-    Put32(out, static_cast<std::uint32_t>(text.size()));
-    PutText(out, text);
+    PutU32Le(out, kRecordVersion);
+    PutU32Le(out, static_cast<std::uint32_t>(text.size()));
+    PutUtf16Le(out, text);
     return out;
 }
 
 std::optional<Text> DecodeReply(const std::uint8_t* data, std::size_t size) {
-    if (!data || size < kReplyHeaderSize || size > kReplyHeaderSize + 2 * kMaxReplyText ||
-        Get32(data) != kRecordVersion)
+    if (!data || size < kReplyHeaderSize || size > kReplyHeaderSize + 2 * kMaxReplyText)
         return std::nullopt;
-    const std::uint32_t length = Get32(data + 4);
+    const ByteView record(data, size);
+    if (Field(record, 0) != kRecordVersion) return std::nullopt;
+    const std::uint32_t length = Field(record, 1);
     if (length > kMaxReplyText || size != kReplyHeaderSize + 2 * std::size_t{length})
         return std::nullopt;
-    return GetText(data + kReplyHeaderSize, length);
+    return GetText(record, kReplyHeaderSize, length);
 }
 
 std::uint64_t AnswerWaitLeft(std::uint64_t sent, std::uint64_t heard, std::uint64_t now) {

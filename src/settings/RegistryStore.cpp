@@ -1,5 +1,8 @@
 #include "settings/RegistryStore.h"
 
+#include <algorithm>
+
+#include "platform/ByteCodec.h"
 #include "platform/Error.h"
 #include "platform/Platform.h"
 #include "settings/AppTexts.h"
@@ -15,18 +18,6 @@ std::unique_ptr<IRegKey> OpenSettingsKey() {
     throw AppError(FormatMessageText(pattern, name));
 }
 
-RegValue StringValue(const Text& s) {
-    RegValue v{kREG_SZ, {}};
-    v.data.reserve((s.size() + 1) * 2);
-    for (char16_t c : s) {
-        v.data.push_back(std::uint8_t(c));
-        v.data.push_back(std::uint8_t(c >> 8));
-    }
-    v.data.push_back(0);
-    v.data.push_back(0);
-    return v;
-}
-
 void SetOrFail(IRegKey& key, const Text& name, const RegValue& value) {
     if (!key.Set(name, value)) Fail(MsgRegSetDataFailed, name);
 }
@@ -40,15 +31,14 @@ bool ReadBoolSetting(const Text& name, bool defaultValue) {
     if (!v) return defaultValue;
     if (v->data.size() > 4) Fail(MsgRegGetDataFailed, name);
     if (v->type != kREG_DWORD) Fail(MsgInvalidRegType, name);
-    std::uint32_t n = 0;
-    for (std::size_t i = 0; i < v->data.size(); ++i) n |= std::uint32_t(v->data[i]) << (8 * i);
-    return n != 0;
+    // Short data is the low end of the number: any byte set makes it non-zero.
+    return std::any_of(v->data.begin(), v->data.end(), [](std::uint8_t b) { return b != 0; });
 }
 
 bool WriteBoolSetting(const Text& name, bool value) {
     auto key = OpenSettingsKey();
     if (!key) return false;
-    SetOrFail(*key, name, RegValue{kREG_DWORD, {std::uint8_t(value ? 1 : 0), 0, 0, 0}});
+    SetOrFail(*key, name, RegDword(value ? 1 : 0));
     return true;
 }
 
@@ -58,19 +48,13 @@ Text ReadShortCutText(const Text& name) {
     auto v = key->Query(name);
     if (!v || v->data.empty()) return {};
     if (v->type != kREG_SZ && v->type != kREG_EXPAND_SZ) Fail(MsgInvalidRegType, name);
-    Text text;
-    for (std::size_t i = 0; i + 1 < v->data.size(); i += 2) {
-        char16_t c = char16_t(v->data[i] | v->data[i + 1] << 8);
-        if (c == 0) break;
-        text.push_back(c);
-    }
-    return text;
+    return GetUtf16Le(v->data);
 }
 
 bool WriteShortCutText(TShortCut shortcut, const Text& name) {
     auto key = OpenSettingsKey();
     if (!key) return false;
-    SetOrFail(*key, name, StringValue(ShortCutToText(shortcut)));
+    SetOrFail(*key, name, RegString(ShortCutToText(shortcut)));
     return true;
 }
 
@@ -80,7 +64,7 @@ void SetRunAtStartup(bool enable, const Text& data) {
     auto key = Sys().registry->OpenCurrentUser(RunRegistryKey, /*create=*/false);
     if (!key) return;
     if (enable)
-        SetOrFail(*key, AppName, StringValue(data));
+        SetOrFail(*key, AppName, RegString(data));
     else
         key->Delete(AppName);
 }

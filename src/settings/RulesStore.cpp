@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "hotkeys/ShortCut.h"
+#include "platform/ByteCodec.h"
 #include "platform/Error.h"
 #include "platform/Platform.h"
 #include "settings/AppSettings.h"
@@ -42,13 +43,8 @@ bool ReadText(IRegKey& key, const Text& name, std::size_t limit, Text& out) {
     auto v = key.Query(name);
     if (!v) return true;
     if (v->type != kREG_SZ) return false;
-    for (std::size_t i = 0; i + 1 < v->data.size(); i += 2) {
-        const auto c = static_cast<char16_t>(v->data[i] | v->data[i + 1] << 8);
-        if (c == 0) break;
-        if (out.size() == limit) return false;
-        out.push_back(c);
-    }
-    return true;
+    out = GetUtf16Le(v->data);
+    return out.size() <= limit;
 }
 
 // A missing number is 0 (hide, as it appears); one of another type or size, or above the
@@ -58,8 +54,7 @@ bool ReadNumber(IRegKey& key, const Text& name, std::uint32_t highest, std::uint
     auto v = key.Query(name);
     if (!v) return true;
     if (v->type != kREG_DWORD || v->data.size() != 4) return false;
-    out = static_cast<std::uint32_t>(v->data[0] | v->data[1] << 8 | v->data[2] << 16) |
-          static_cast<std::uint32_t>(v->data[3]) << 24;
+    out = GetU32Le(v->data).value_or(0);
     return out <= highest;
 }
 
@@ -69,23 +64,6 @@ bool ReadHotKey(IRegKey& key, std::uint16_t& out) {
     if (!ReadText(key, ValueRuleHotKey, kMaxRuleHotKeyText, text)) return false;
     out = text.empty() ? 0 : TextToShortCut(text);
     return text.empty() || out != 0;
-}
-
-RegValue DwordValue(std::uint32_t a) {
-    return {kREG_DWORD,
-            {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(a >> 8),
-             static_cast<std::uint8_t>(a >> 16), static_cast<std::uint8_t>(a >> 24)}};
-}
-
-RegValue StringValue(const Text& s) {
-    RegValue v{kREG_SZ, {}};
-    for (char16_t c : s) {
-        v.data.push_back(static_cast<std::uint8_t>(c));
-        v.data.push_back(static_cast<std::uint8_t>(c >> 8));
-    }
-    v.data.push_back(0);
-    v.data.push_back(0);
-    return v;
 }
 
 void SetOrFail(IRegKey& key, const Text& name, const RegValue& value) {
@@ -160,11 +138,11 @@ Text AddHideRule(const HideRule& rule) {
 void WriteHideRule(const Text& key, const HideRule& rule) {
     auto k = Sys().registry->OpenCurrentUser(RulePath(key), /*create=*/true);
     if (!k) throw AppError(FormatMessageText(MsgRegSetDataFailed, RulesSubKey + (u"\\" + key)));
-    SetOrFail(*k, ValueRuleProgram, StringValue(rule.Program));
-    SetOrFail(*k, ValueRuleTitle, StringValue(rule.Title));
-    SetOrFail(*k, ValueRuleAction, DwordValue(rule.Action));
-    SetOrFail(*k, ValueRuleWhen, DwordValue(rule.When));
-    SetOrFail(*k, ValueRuleHotKey, StringValue(ShortCutToText(rule.HotKey)));
+    SetOrFail(*k, ValueRuleProgram, RegString(rule.Program));
+    SetOrFail(*k, ValueRuleTitle, RegString(rule.Title));
+    SetOrFail(*k, ValueRuleAction, RegDword(rule.Action));
+    SetOrFail(*k, ValueRuleWhen, RegDword(rule.When));
+    SetOrFail(*k, ValueRuleHotKey, RegString(ShortCutToText(rule.HotKey)));
 }
 
 void DeleteHideRule(const Text& key) {

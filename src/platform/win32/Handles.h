@@ -11,36 +11,37 @@ template <typename H>
 constexpr H NullHandle() {
     return H{};
 }
-// What CreateFileW, CreateToolhelp32Snapshot and CreateActCtxW answer on failure; null is a
-// valid value for none of them, but is still never closed.
+// What CreateFileW, CreateToolhelp32Snapshot and CreateActCtxW answer on failure.
 inline HANDLE InvalidHandleValue() { return INVALID_HANDLE_VALUE; }
 
-// `Invalid` gives the value that means "no handle": null for most kinds, INVALID_HANDLE_VALUE
-// for the calls that answer it on failure.
-template <typename H, auto Close, H (*Invalid)() = NullHandle<H>>
+// `None` gives the one value that means "no handle": what the creating calls answer on
+// failure, null for most kinds and INVALID_HANDLE_VALUE for the few that answer it. Every
+// other value is held and closed; INVALID_HANDLE_VALUE is also the current process's
+// pseudo-handle, a real value to the calls that answer null.
+template <typename H, auto Close, H (*None)() = NullHandle<H>>
 class UniqueHandle {
   public:
     UniqueHandle() = default;
     explicit UniqueHandle(H h) : h_(h) {}
     UniqueHandle(const UniqueHandle&) = delete;
     UniqueHandle& operator=(const UniqueHandle&) = delete;
-    UniqueHandle(UniqueHandle&& o) noexcept : h_(std::exchange(o.h_, Invalid())) {}
+    UniqueHandle(UniqueHandle&& o) noexcept : h_(std::exchange(o.h_, None())) {}
     UniqueHandle& operator=(UniqueHandle&& o) noexcept {
-        if (this != &o) reset(std::exchange(o.h_, Invalid()));
+        if (this != &o) reset(std::exchange(o.h_, None()));
         return *this;
     }
     ~UniqueHandle() { reset(); }
     H get() const { return h_; }
-    H release() { return std::exchange(h_, Invalid()); }
-    void reset(H h = Invalid()) {
+    H release() { return std::exchange(h_, None()); }
+    void reset(H h = None()) {
         if (Valid(h_)) Close(h_);
         h_ = h;
     }
     explicit operator bool() const { return Valid(h_); }
 
   private:
-    static bool Valid(H h) { return h != Invalid() && h != H{}; }
-    H h_ = Invalid();
+    static bool Valid(H h) { return h != None(); }
+    H h_ = None();
 };
 
 inline void CloseKey(HKEY k) { RegCloseKey(k); }
@@ -65,13 +66,23 @@ using UniqueHfont = UniqueHandle<HFONT, CloseFont>;
 using UniqueHbrush = UniqueHandle<HBRUSH, CloseBrush>;
 // A memory device context (CreateCompatibleDC).
 using UniqueHdc = UniqueHandle<HDC, CloseDc>;
-using UniqueHandleK = UniqueHandle<HANDLE, CloseKernel>;
 using UniqueHhook = UniqueHandle<HHOOK, CloseHook>;
 using UniqueHwineventhook = UniqueHandle<HWINEVENTHOOK, CloseWinEventHook>;
+// Kernel handles from the calls that answer null on failure (OpenProcess, OpenProcessToken,
+// CreateEventW, CreateMutexW, OpenMutexW, CreateThread, CreateJobObjectW, CreateProcessW).
+using UniqueHandleK = UniqueHandle<HANDLE, CloseKernel>;
 // Kernel handles from the calls that answer INVALID_HANDLE_VALUE on failure (CreateFileW,
 // CreateToolhelp32Snapshot).
 using UniqueFileHandle = UniqueHandle<HANDLE, CloseKernel, InvalidHandleValue>;
 using UniqueActCtx = UniqueHandle<HANDLE, CloseActCtx, InvalidHandleValue>;
+
+// What CreateProcessW started: the process and its first thread, both closed with the owner.
+struct UniqueProcessInformation {
+    explicit UniqueProcessInformation(const PROCESS_INFORMATION& pi)
+        : process(pi.hProcess), thread(pi.hThread), processId(pi.dwProcessId) {}
+    UniqueHandleK process, thread;
+    DWORD processId;
+};
 
 // A window's device context from GetDC, released at the end of the scope.
 class WindowDc {

@@ -95,8 +95,8 @@ bool Win32Processes::Start(const Text& path) {
     if (!CreateProcessW(W(path), reinterpret_cast<wchar_t*>(commandLine.data()), nullptr, nullptr,
                         FALSE, 0, nullptr, folder.empty() ? nullptr : W(folder), &si, &pi))
         return false;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    // Nothing here waits for it: both handles go at once.
+    const UniqueProcessInformation started(pi);
     return true;
 }
 

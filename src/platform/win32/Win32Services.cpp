@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/win32/Convert.h"
+#include "platform/win32/Handles.h"
 
 namespace oxm::win32 {
 
@@ -70,11 +71,11 @@ std::intptr_t Win32Shell::Execute(WinHandle owner, const Text& verb, const Text&
 }
 
 bool Win32SingleInstance::CreateMutexAlreadyExists(const Text& name) {
-    // Deliberately leaked: closing it would let a second instance start.
-    HANDLE h = CreateMutexW(nullptr, FALSE, W(name));
-    DWORD error = GetLastError();
-    (void)h;
-    return error == ERROR_ALREADY_EXISTS;
+    UniqueHandleK mutex(CreateMutexW(nullptr, FALSE, W(name)));
+    const bool exists = GetLastError() == ERROR_ALREADY_EXISTS;
+    // Held until the process ends: closing it would let a second instance start.
+    mutex.release();
+    return exists;
 }
 
 }  // namespace oxm::win32

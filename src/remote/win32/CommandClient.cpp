@@ -16,7 +16,9 @@ namespace oxm::remote::win32 {
 namespace {
 using oxm::win32::FromHwnd;
 using oxm::win32::FromW;
+using oxm::win32::UniqueFileHandle;
 using oxm::win32::UniqueHandleK;
+using oxm::win32::UniqueProcessInformation;
 using oxm::win32::W;
 
 constexpr DWORD kStartWaitMs = 10000;      // a started instance has this long to answer
@@ -35,8 +37,7 @@ class Output {
             console_.reset(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                        0, nullptr));
-            if (console_.get() == INVALID_HANDLE_VALUE) console_.release();
-            const Channel c{console_.get(), true};
+            const Channel c{console_ ? console_.get() : nullptr, true};
             if (!out_.handle) out_ = c;
             if (!err_.handle) err_ = c;
         }
@@ -75,7 +76,7 @@ class Output {
         WriteFile(c.handle, bytes.data(), static_cast<DWORD>(n), &written, nullptr);
     }
     Channel out_, err_;
-    UniqueHandleK console_;
+    UniqueFileHandle console_;
 };
 
 // The hidden window the instance answers to: /list's text, and that /run's window is hidden.
@@ -179,10 +180,8 @@ std::optional<int> SendAndWait(HWND instance, const Command& command, ReplyWindo
 }
 
 bool InstanceRuns(const Text& mutexName) {
-    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, W(mutexName));
-    if (!mutex) return false;
-    CloseHandle(mutex);
-    return true;
+    const UniqueHandleK mutex(OpenMutexW(SYNCHRONIZE, FALSE, W(mutexName)));
+    return static_cast<bool>(mutex);
 }
 
 // The main window of the instance, once it takes commands.
@@ -204,9 +203,8 @@ void StartInstance(const Text& programPath) {
     if (!CreateProcessW(W(programPath), reinterpret_cast<wchar_t*>(commandLine.data()), nullptr,
                         nullptr, FALSE, 0, nullptr, folder.empty() ? nullptr : W(folder), &si, &pi))
         return;
-    WaitForInputIdle(pi.hProcess, kStartWaitMs);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    const UniqueProcessInformation started(pi);
+    WaitForInputIdle(started.process.get(), kStartWaitMs);
 }
 
 // The running instance's main window, once it answers; a new instance is started when none
@@ -250,13 +248,12 @@ int RunProgram(const Output& out, const ParsedCommandLine& parsed, HWND instance
         out.Err(FillIn(u"Cannot start %s: ", parsed.runProgram) + SystemMessage(GetLastError()));
         return kExitNothing;
     }
+    const UniqueProcessInformation started(pi);
     Command command = parsed.command;
-    command.processId = pi.dwProcessId;
+    command.processId = started.processId;
     command.replyWindow = FromHwnd(reply.Hwnd());
     const std::optional<int> taken = Send(instance, command, kCommandTimeoutMs);
-    ResumeThread(pi.hThread);
-    CloseHandle(pi.hThread);
-    const UniqueHandleK process(pi.hProcess);
+    ResumeThread(started.thread.get());
     if (!taken) {
         out.Err(FillIn(u"%s was started, but Oxmere did not answer to hide it.\r\n",
                        parsed.runProgram));
@@ -276,7 +273,7 @@ int RunProgram(const Output& out, const ParsedCommandLine& parsed, HWND instance
                                   QS_ALLINPUT);
         Pump();
         // Anyone may post that; the program's own end is what counts.
-        if (reply.runEnded && WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) {
+        if (reply.runEnded && WaitForSingleObject(started.process.get(), 0) == WAIT_OBJECT_0) {
             out.Err(FillIn(u"%s ended without showing a window.\r\n", parsed.runProgram));
             return kExitNothing;
         }

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "platform/win32/Convert.h"
+#include "platform/win32/Handles.h"
 #include "ui/Application.h"
 
 namespace oxm::ui::win32 {
@@ -37,9 +38,10 @@ LONG g_endingThread = 0;
             if (report.caption.empty()) report.caption = u"Oxmere";
             // The box runs on a thread of its own: its loop must not hand this thread's
             // messages to the program's windows, whose state is what failed.
-            if (HANDLE shower = CreateThread(nullptr, 0, ShowReport, &report, 0, nullptr)) {
-                WaitForSingleObject(shower, INFINITE);
-                CloseHandle(shower);
+            if (const oxm::win32::UniqueHandleK shower(
+                    CreateThread(nullptr, 0, ShowReport, &report, 0, nullptr));
+                shower) {
+                WaitForSingleObject(shower.get(), INFINITE);
             } else {
                 ShowReport(&report);
             }
