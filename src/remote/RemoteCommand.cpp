@@ -184,7 +184,7 @@ std::vector<std::uint8_t> EncodeCommand(const Command& c) {
     Put32(out, kRecordVersion);
     Put32(out, static_cast<std::uint32_t>(c.verb));
     Put32(out, c.toTray ? kFlagToTray : 0);
-    Put32(out, c.replyWindow);
+    Put32(out, c.reply);
     Put32(out, c.processId);
     Put32(out, static_cast<std::uint32_t>(c.program.size()));
     Put32(out, static_cast<std::uint32_t>(c.title.size()));
@@ -228,7 +228,7 @@ std::optional<Command> DecodeCommand(const std::uint8_t* data, std::size_t size)
     c.title = std::move(*title);
     c.toTray = (flags & kFlagToTray) != 0;
     c.processId = pid;
-    c.replyWindow = reply;
+    c.reply = reply;
     return c;
 }
 
@@ -249,6 +249,20 @@ std::optional<Text> DecodeReply(const std::uint8_t* data, std::size_t size) {
     if (length > kMaxReplyText || size != kReplyHeaderSize + 2 * std::size_t{length})
         return std::nullopt;
     return GetText(data + kReplyHeaderSize, length);
+}
+
+namespace {
+Text Named(const char16_t* prefix, std::uint32_t n) {
+    Text digits;
+    do digits.insert(digits.begin(), static_cast<char16_t>(u'0' + n % 10));
+    while (n /= 10);
+    return prefix + digits;
+}
+}  // namespace
+
+Text ReplyEventName(std::uint32_t processId) { return Named(u"Local\\Oxmere.Command.", processId); }
+Text ReplyTextName(std::uint32_t processId) {
+    return Named(u"Local\\Oxmere.CommandText.", processId);
 }
 
 std::uint64_t AnswerWaitLeft(std::uint64_t sent, std::uint64_t heard, std::uint64_t now) {
