@@ -128,7 +128,10 @@ int CommandRoundTrip(int rounds) {
                         return RunTimed(oxmere, L"/list");
                     default: {
                         Timed t = RunTimed(oxmere, hide);
-                        if (t.code != 0 || IsWindowVisible(target)) t.ms = -1;
+                        // The hide is posted to the window's thread: it goes a little after the
+                        // answer.
+                        if (t.code != 0 || !WaitFor([&] { return !IsWindowVisible(target); }))
+                            t.ms = -1;
                         RunTimed(oxmere, show);
                         if (!WaitFor([&] { return IsWindowVisible(target) != FALSE; })) t.ms = -1;
                         return t;

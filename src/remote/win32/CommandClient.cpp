@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
+#include <sddl.h>
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -106,6 +109,35 @@ class ReplyWindow : public ui::win32::BaseWindow {
     }
 };
 
+// Made at an elevated prompt, the reply event and section would be closed to an Oxmere with the
+// user's ordinary rights: they are the user's to open whatever the rights, and labelled medium.
+class OpenToTheUser {
+  public:
+    OpenToTheUser() {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+        const UniqueHandleK held(token);
+        alignas(TOKEN_USER) std::uint8_t user[256];
+        DWORD size = 0;
+        wchar_t* sid = nullptr;
+        if (!GetTokenInformation(token, TokenUser, user, sizeof user, &size) ||
+            !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user)->User.Sid, &sid))
+            return;
+        const std::wstring sddl = L"D:(A;;GA;;;" + std::wstring(sid) + L")S:(ML;;NW;;;ME)";
+        LocalFree(sid);
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                             &sa_.lpSecurityDescriptor, nullptr);
+    }
+    ~OpenToTheUser() { LocalFree(sa_.lpSecurityDescriptor); }
+    OpenToTheUser(const OpenToTheUser&) = delete;
+    OpenToTheUser& operator=(const OpenToTheUser&) = delete;
+    // Nothing, for the default, when the descriptor could not be made.
+    SECURITY_ATTRIBUTES* Get() { return sa_.lpSecurityDescriptor ? &sa_ : nullptr; }
+
+  private:
+    SECURITY_ATTRIBUTES sa_{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+};
+
 // Where the instance answers every other command, made before it is sent and named after this
 // process (RemoteCommand.h): no window, so that a command starts as fast as any program that
 // only sends a message. Anything in the session may open them too; all they carry is a nudge
@@ -114,14 +146,15 @@ class ReplyChannel {
   public:
     explicit ReplyChannel(bool withText) {
         const DWORD self = GetCurrentProcessId();
+        OpenToTheUser open;
         // One made before us by someone else is refused: what it said would not be Oxmere's.
-        working_.reset(CreateEventW(nullptr, FALSE, FALSE, W(ReplyEventName(self))));
+        working_.reset(CreateEventW(open.Get(), FALSE, FALSE, W(ReplyEventName(self))));
         if (!working_ || GetLastError() == ERROR_ALREADY_EXISTS) {
             working_.reset();
             return;
         }
         if (!withText) return;
-        section_.reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+        section_.reset(CreateFileMappingW(INVALID_HANDLE_VALUE, open.Get(), PAGE_READWRITE, 0,
                                           static_cast<DWORD>(kReplyTextSize),
                                           W(ReplyTextName(self))));
         if (!section_ || GetLastError() == ERROR_ALREADY_EXISTS) {
