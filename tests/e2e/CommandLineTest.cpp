@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cwctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -284,6 +285,30 @@ TEST_F(CommandLine, ListWritesWholeTitlesAndForgetsWindowsClosedWhileHidden) {
 // (hundreds of windows do): it says it is at work once a second, as Oxmere does, then answers.
 constexpr DWORD kSlowWorkMs = oxm::remote::kAnswerIdleMs + 5000;
 bool g_toldWorking = false;  // through the reply event of the process the /hide record names
+// What that process had while it waited: its windows, and the modules it had loaded.
+int g_commandWindows = -1;
+std::vector<std::wstring> g_commandModules;
+
+void LookAtCommandProcess(DWORD pid) {
+    g_commandWindows = 0;
+    for (HWND parent : {HWND(nullptr), HWND_MESSAGE})
+        for (HWND w = FindWindowExW(parent, nullptr, nullptr, nullptr); w;
+             w = FindWindowExW(parent, w, nullptr, nullptr)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == pid) ++g_commandWindows;
+        }
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
+    if (snap == INVALID_HANDLE_VALUE) return;
+    MODULEENTRY32W me{};
+    me.dwSize = sizeof(me);
+    for (BOOL more = Module32FirstW(snap, &me); more; more = Module32NextW(snap, &me)) {
+        std::wstring name = me.szModule;
+        for (auto& c : name) c = static_cast<wchar_t>(towlower(c));
+        g_commandModules.push_back(name);
+    }
+    CloseHandle(snap);
+}
 
 LRESULT CALLBACK SlowInstanceProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg != WM_COPYDATA) return DefWindowProcW(w, msg, wp, lp);
@@ -295,6 +320,7 @@ LRESULT CALLBACK SlowInstanceProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
                static_cast<std::uint32_t>(b[at + 3]) << 24;
     };
     if (get(4) == kVerbHide) {
+        LookAtCommandProcess(get(12));
         const std::wstring name = L"Local\\Oxmere.Command." + std::to_wstring(get(12));
         HANDLE working = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str());
         // Busy, as the instance is while it hides: no message of ours is taken meanwhile.
@@ -325,6 +351,12 @@ TEST_F(CommandLine, ACommandWaitsForAsLongAsTheInstanceWorksOnIt) {
     const CommandResult r = RunOxmere(L"/hide /program:notepad.exe", oxm::remote::kAnswerCapMs);
     EXPECT_EQ(r.code, 0u) << r.err;
     EXPECT_TRUE(g_toldWorking);
+    // A command process is no more than a program that sends one message: no window (under
+    // Wine the first one loads the display driver), no common controls, no shell.
+    EXPECT_EQ(g_commandWindows, 0);
+    ASSERT_FALSE(g_commandModules.empty());
+    for (const wchar_t* dll : {L"comctl32.dll", L"shell32.dll", L"uxtheme.dll", L"winex11.drv"})
+        EXPECT_EQ(std::count(g_commandModules.begin(), g_commandModules.end(), dll), 0) << dll;
 
     DestroyWindow(instance);
     UnregisterClassW(L"TFrmOxmereMain", wc.hInstance);
