@@ -140,7 +140,7 @@ class OpenToTheUser {
 
 // Where the instance answers every other command, made before it is sent and named after this
 // process (RemoteCommand.h): no window, so that a command starts as fast as any program that
-// only sends a message. Anything in the session may open them too; all they carry is a nudge
+// only sends a message. Any program of the user's may open them too; all they carry is a nudge
 // to wait longer (never past kAnswerCapMs) and /list's text, which is read as untrusted.
 class ReplyChannel {
   public:
