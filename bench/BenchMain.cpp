@@ -11,6 +11,8 @@
 //   oxm_bench hotkey [presses]       hotkey press to window hidden
 //   oxm_bench hook [moves]           the minimise-button mouse hook: its longest call, and
 //                                    mouse input delay with a hung window on the desktop
+//   oxm_bench command [rounds]       a command's round trip vs a bare WM_COPYDATA sender
+//                                    (bench/CommandBench.cpp)
 //   oxm_bench drill-hideall | drill-f4 | drill-registry | drill-taskbar | drill-hungkill
 #include <windows.h>
 
@@ -1270,6 +1272,8 @@ int DrillHungKill() {
 
 }  // namespace
 
+int CommandRoundTrip(int rounds);  // bench/CommandBench.cpp
+
 int wmain(int argc, wchar_t** argv) {
     const std::wstring mode = argc > 1 ? argv[1] : L"";
     const std::wstring arg = argc > 2 ? argv[2] : L"";
@@ -1281,6 +1285,7 @@ int wmain(int argc, wchar_t** argv) {
     if (mode == L"hung") return Hung();
     if (mode == L"hotkey") return Hotkey(n ? n : 100);
     if (mode == L"hook") return Hook(n ? n : 200);
+    if (mode == L"command") return CommandRoundTrip(n ? n : 15);
     if (mode == L"drill-hideall") return DrillHideAll();
     if (mode == L"drill-f4") return DrillF4();
     if (mode == L"drill-registry") return DrillRegistry();

@@ -2,6 +2,8 @@
 #   OxmFloor.exe    the floor: one hidden window, one tray icon, a message loop
 #   OxmFloor<X>.exe the floor plus one thing the program has (see bench/Floor.cpp), for the
 #                   idle memory breakdown
+#   OxmSendCopyData.exe, OxmStartExit.exe  the anchors of a command's round trip
+#                   (bench/CommandAnchor.cpp)
 #   OxmTargets.exe  other programs' windows: N top-level windows, pumping or hung on request
 #   oxm_bench.exe   the measuring side; links the engine to call it in-process
 add_executable(OxmFloor WIN32 ${CMAKE_SOURCE_DIR}/bench/Floor.cpp)
@@ -40,11 +42,20 @@ endforeach()
 add_executable(OxmTargets WIN32 ${CMAKE_SOURCE_DIR}/bench/Targets.cpp)
 target_link_libraries(OxmTargets PRIVATE user32 shell32)
 
-add_executable(oxm_bench ${CMAKE_SOURCE_DIR}/bench/BenchMain.cpp ${CMAKE_SOURCE_DIR}/tests/e2e/Harness.cpp)
+add_executable(OxmSendCopyData WIN32 ${CMAKE_SOURCE_DIR}/bench/CommandAnchor.cpp)
+target_compile_definitions(OxmSendCopyData PRIVATE OXM_ANCHOR_SEND)
+add_executable(OxmStartExit WIN32 ${CMAKE_SOURCE_DIR}/bench/CommandAnchor.cpp)
+foreach(t OxmSendCopyData OxmStartExit)
+  target_link_libraries(${t} PRIVATE user32)
+  target_link_options(${t} PRIVATE -s)
+endforeach()
+
+add_executable(oxm_bench ${CMAKE_SOURCE_DIR}/bench/BenchMain.cpp ${CMAKE_SOURCE_DIR}/bench/CommandBench.cpp
+               ${CMAKE_SOURCE_DIR}/tests/e2e/Harness.cpp)
 target_include_directories(oxm_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(oxm_bench PRIVATE oxwin32 user32 shell32 advapi32)
 target_compile_definitions(oxm_bench PRIVATE OXMERE_EXE_NAME=L"Oxmere.exe")
-add_dependencies(oxm_bench Oxmere OxmFloor OxmTargets ${OXM_FLOOR_TARGETS})
+add_dependencies(oxm_bench Oxmere OxmFloor OxmTargets OxmSendCopyData OxmStartExit ${OXM_FLOOR_TARGETS})
 # The C++ runtime that the program ships with (cmake/Windows.cmake).
 foreach(t OxmFloor OxmTargets oxm_bench ${OXM_FLOOR_TARGETS})
   target_link_libraries(${t} PRIVATE oxruntime)

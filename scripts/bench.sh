@@ -12,7 +12,7 @@
 #   OXM_BENCH_IDLE_S=10       seconds over which idle CPU time and wake-ups are counted
 #   OXM_BENCH_COMPARE="path ..."  other builds of Oxmere.exe, measured in the same rounds
 #   OXM_BENCH_SKIP_FUZZ=1     skip the 10,000,000-input fuzz drill (a few minutes)
-#   OXM_BENCH_ONLY="start rules breakdown menu finder hung hotkey hook drills fuzz"   run only these sections
+#   OXM_BENCH_ONLY="start rules breakdown menu finder hung hotkey hook command drills fuzz"   run only these sections
 #   OXM_BENCH_DRILLS="hideall f4 registry taskbar hungkill"  and only these drills
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,7 +23,7 @@ if [ "${OXM_BENCH_QUICK:-0}" = 1 ]; then
 fi
 runs=${OXM_BENCH_RUNS:-7}
 idle_s=${OXM_BENCH_IDLE_S:-10}
-only=" ${OXM_BENCH_ONLY:-start rules breakdown menu finder hung hotkey hook drills fuzz} "
+only=" ${OXM_BENCH_ONLY:-start rules breakdown menu finder hung hotkey hook command drills fuzz} "
 want() { [[ "$only" == *" $1 "* ]]; }
 bdir=build/bench-win64
 results=${OXM_BENCH_RESULTS:-build/bench-results.md}
@@ -230,6 +230,7 @@ if want finder; then section "window finder"; bench finder 15 | tee -a "$raw/log
 if want hung; then section "hung programs"; bench hung | tee -a "$raw/log.txt" | grep '^|' >>"$rows" || true; fi
 if want hotkey; then section "hotkey to hidden"; bench hotkey 100 | tee -a "$raw/log.txt" | grep '^|' >>"$rows" || true; fi
 if want hook; then section "minimise-button hook"; bench hook 200 | tee -a "$raw/log.txt" | grep '^|' >>"$rows" || true; fi
+if want command; then section "command round trip"; bench command 15 | tee -a "$raw/log.txt" | grep '^|' >>"$rows" || true; fi
 if want drills; then
   for d in ${OXM_BENCH_DRILLS:-hideall f4 registry taskbar hungkill}; do
     section "drill $d"

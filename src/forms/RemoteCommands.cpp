@@ -154,10 +154,10 @@ CommandOutcome ExecuteCommand(TFrmOxmereMain& form, const remote::Command& c,
             outcome.exitCode = remote::kExitDone;
             break;
         case Verb::Run: {
-            auto group = Sys().processes ? Sys().processes->HoldStarted(c.processId, c.replyWindow)
-                                         : nullptr;
+            auto group =
+                Sys().processes ? Sys().processes->HoldStarted(c.processId, c.reply) : nullptr;
             outcome.refused = !group;
-            if (form.RulesPage.Engine.WatchLaunch(std::move(group), c.replyWindow, c.toTray,
+            if (form.RulesPage.Engine.WatchLaunch(std::move(group), c.reply, c.toTray,
                                                   std::move(runHidden)))
                 outcome.exitCode = remote::kExitDone;
             break;

@@ -169,7 +169,7 @@ std::vector<std::uint8_t> EncodeCommand(const Command& c) {
     PutU32Le(out, kRecordVersion);
     PutU32Le(out, static_cast<std::uint32_t>(c.verb));
     PutU32Le(out, c.toTray ? kFlagToTray : 0);
-    PutU32Le(out, c.replyWindow);
+    PutU32Le(out, c.reply);
     PutU32Le(out, c.processId);
     PutU32Le(out, static_cast<std::uint32_t>(c.program.size()));
     PutU32Le(out, static_cast<std::uint32_t>(c.title.size()));
@@ -214,7 +214,7 @@ std::optional<Command> DecodeCommand(const std::uint8_t* data, std::size_t size)
     c.title = std::move(*title);
     c.toTray = (flags & kFlagToTray) != 0;
     c.processId = pid;
-    c.replyWindow = reply;
+    c.reply = reply;
     return c;
 }
 
@@ -236,6 +236,20 @@ std::optional<Text> DecodeReply(const std::uint8_t* data, std::size_t size) {
     if (length > kMaxReplyText || size != kReplyHeaderSize + 2 * std::size_t{length})
         return std::nullopt;
     return GetText(record, kReplyHeaderSize, length);
+}
+
+namespace {
+Text Named(const char16_t* prefix, std::uint32_t n) {
+    Text digits;
+    do digits.insert(digits.begin(), static_cast<char16_t>(u'0' + n % 10));
+    while (n /= 10);
+    return prefix + digits;
+}
+}  // namespace
+
+Text ReplyEventName(std::uint32_t processId) { return Named(u"Local\\Oxmere.Command.", processId); }
+Text ReplyTextName(std::uint32_t processId) {
+    return Named(u"Local\\Oxmere.CommandText.", processId);
 }
 
 std::uint64_t AnswerWaitLeft(std::uint64_t sent, std::uint64_t heard, std::uint64_t now) {

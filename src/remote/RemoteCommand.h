@@ -6,9 +6,15 @@
 // instance: it hands the command to the running one by WM_COPYDATA to its main window and
 // ends with the answer as its exit code. The record is plain bytes, little-endian:
 //
-//   u32 version (1), u32 verb, u32 flags, u32 reply window, u32 process id,
+//   u32 version (1), u32 verb, u32 flags, u32 reply, u32 process id,
 //   u32 program length, u32 title length   (lengths in UTF-16 code units)
 //   program text, title text               (UTF-16, no terminating nulls)
+//
+// The reply says where the instance answers besides the record's answer: for /run the command
+// process's reply window; for every other verb but /exit and ping the command process's own
+// id, whose reply event and text section (ReplyEventName, ReplyTextName) it made before
+// sending. A command process then makes no window at all: its first window is most of what it
+// costs to start (the display driver loads with it).
 //
 // The receiver trusts nothing in it: any process can send one. A record whose size is not
 // exactly what its lengths say, whose version, verb or flags are unknown, or whose fields do
@@ -23,9 +29,8 @@
 
 namespace oxm::remote {
 
-// COPYDATASTRUCT::dwData of a command, and of the text sent back for /list.
+// COPYDATASTRUCT::dwData of a command.
 inline constexpr std::uint32_t kCommandRecordTag = 0x434D584F;  // "OXMC"
-inline constexpr std::uint32_t kReplyRecordTag = 0x524D584F;    // "OXMR"
 inline constexpr std::uint32_t kRecordVersion = 1;
 inline constexpr std::size_t kCommandHeaderSize = 7 * 4;
 inline constexpr std::size_t kReplyHeaderSize = 2 * 4;
@@ -37,17 +42,21 @@ inline constexpr std::size_t kMaxCommandRecord = kCommandHeaderSize + 4 * kMaxMa
 // that Wine cannot carry.
 inline constexpr std::size_t kMaxReplyText = 1u << 19;
 
-// The window class of the command process's hidden window that receives what the instance
-// sends back: /list's text, and the message that /run's window was hidden.
+// The window class of /run's command process's hidden window, which hears that the program's
+// window was hidden.
 inline constexpr char16_t kReplyWindowClass[] = u"OxmereCommandReply";
 // Posted to the reply window when /run's window has been hidden, lParam its handle; or with
 // lParam 0 when the program and all it started ended without a window.
 inline constexpr std::uint32_t kRunDoneMessage = 0x8000 + 0x4F;  // WM_APP + 0x4F
 // How long /run waits for the program's first window.
 inline constexpr std::uint32_t kRunWaitMs = 30000;
-// Posted to the reply window, about once a second, while the instance works on a command:
-// hiding hundreds of windows, each bounded, can take longer than any one fixed wait.
-inline constexpr std::uint32_t kWorkingMessage = 0x8000 + 0x50;  // WM_APP + 0x50
+// The command process's reply event, set about once a second while the instance works on its
+// command (hiding hundreds of windows, each bounded, can take longer than any one fixed wait),
+// and the section /list's text is written to, as a reply record; both in the session's
+// namespace, named after the command process.
+Text ReplyEventName(std::uint32_t processId);
+Text ReplyTextName(std::uint32_t processId);
+inline constexpr std::size_t kReplyTextSize = kReplyHeaderSize + 2 * kMaxReplyText;
 // A command process waits for its answer while the instance says it works on it, up to
 // kAnswerIdleMs without a word, and never longer than kAnswerCapMs in all.
 inline constexpr std::uint32_t kAnswerIdleMs = 30000;
@@ -86,7 +95,7 @@ struct Command {
     Text title;                   // /title: text the title contains
     bool toTray = false;          // /run /tray
     std::uint32_t processId = 0;  // /run: the process the command process started
-    WinHandle replyWindow = 0;    // where the instance answers; every verb but /exit and ping
+    std::uint32_t reply = 0;      // /run: the reply window; else the command process's id
     friend bool operator==(const Command&, const Command&) = default;
 };
 

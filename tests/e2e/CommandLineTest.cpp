@@ -7,7 +7,9 @@
 
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cwctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -282,7 +284,31 @@ TEST_F(CommandLine, ListWritesWholeTitlesAndForgetsWindowsClosedWhileHidden) {
 // A stand-in for a running Oxmere whose /hide takes longer than any one wait of the command
 // (hundreds of windows do): it says it is at work once a second, as Oxmere does, then answers.
 constexpr DWORD kSlowWorkMs = oxm::remote::kAnswerIdleMs + 5000;
-std::wstring g_replyClass;  // of the window the /hide record names
+bool g_toldWorking = false;  // through the reply event of the process the /hide record names
+// What that process had while it waited: its windows, and the modules it had loaded.
+int g_commandWindows = -1;
+std::vector<std::wstring> g_commandModules;
+
+void LookAtCommandProcess(DWORD pid) {
+    g_commandWindows = 0;
+    for (HWND parent : {HWND(nullptr), HWND_MESSAGE})
+        for (HWND w = FindWindowExW(parent, nullptr, nullptr, nullptr); w;
+             w = FindWindowExW(parent, w, nullptr, nullptr)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == pid) ++g_commandWindows;
+        }
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
+    if (snap == INVALID_HANDLE_VALUE) return;
+    MODULEENTRY32W me{};
+    me.dwSize = sizeof(me);
+    for (BOOL more = Module32FirstW(snap, &me); more; more = Module32NextW(snap, &me)) {
+        std::wstring name = me.szModule;
+        for (auto& c : name) c = static_cast<wchar_t>(towlower(c));
+        g_commandModules.push_back(name);
+    }
+    CloseHandle(snap);
+}
 
 LRESULT CALLBACK SlowInstanceProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg != WM_COPYDATA) return DefWindowProcW(w, msg, wp, lp);
@@ -294,14 +320,15 @@ LRESULT CALLBACK SlowInstanceProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
                static_cast<std::uint32_t>(b[at + 3]) << 24;
     };
     if (get(4) == kVerbHide) {
-        HWND reply = reinterpret_cast<HWND>(static_cast<INT_PTR>(static_cast<INT32>(get(12))));
-        wchar_t name[64] = {};
-        g_replyClass.assign(name, static_cast<std::size_t>(GetClassNameW(reply, name, 64)));
+        LookAtCommandProcess(get(12));
+        const std::wstring name = L"Local\\Oxmere.Command." + std::to_wstring(get(12));
+        HANDLE working = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str());
         // Busy, as the instance is while it hides: no message of ours is taken meanwhile.
         for (const ULONGLONG until = GetTickCount64() + kSlowWorkMs; GetTickCount64() < until;) {
-            PostMessageW(reply, oxm::remote::kWorkingMessage, 0, 0);
+            g_toldWorking = working && SetEvent(working);
             Sleep(1000);
         }
+        if (working) CloseHandle(working);
     }
     return 0x4F580000;  // taken; exit code 0
 }
@@ -323,7 +350,13 @@ TEST_F(CommandLine, ACommandWaitsForAsLongAsTheInstanceWorksOnIt) {
     // Waiting for the command pumps the messages sent to this thread: the stand-in answers.
     const CommandResult r = RunOxmere(L"/hide /program:notepad.exe", oxm::remote::kAnswerCapMs);
     EXPECT_EQ(r.code, 0u) << r.err;
-    EXPECT_EQ(g_replyClass, L"OxmereCommandReply");
+    EXPECT_TRUE(g_toldWorking);
+    // A command process is no more than a program that sends one message: no window (under
+    // Wine the first one loads the display driver), no common controls, no shell.
+    EXPECT_EQ(g_commandWindows, 0);
+    ASSERT_FALSE(g_commandModules.empty());
+    for (const wchar_t* dll : {L"comctl32.dll", L"shell32.dll", L"uxtheme.dll", L"winex11.drv"})
+        EXPECT_EQ(std::count(g_commandModules.begin(), g_commandModules.end(), dll), 0) << dll;
 
     DestroyWindow(instance);
     UnregisterClassW(L"TFrmOxmereMain", wc.hInstance);
@@ -334,7 +367,6 @@ TEST_F(CommandLine, GarbageRecordsLeaveOxmereAnsweringAndUnchanged) {
     StartOxmere(L"/startMin", Oxmere::Until::TrayIcon);
     HWND notepad = StartNotepad();
     ASSERT_NE(notepad, nullptr);
-    TestWindow stranger(L"Not a reply window");
     const std::string before = RunOxmere(L"/list").out;
     ASSERT_NE(before.find(Line('V', notepad)), std::string::npos) << before;
 
@@ -360,10 +392,8 @@ TEST_F(CommandLine, GarbageRecordsLeaveOxmereAnsweringAndUnchanged) {
             return b;
         }(),
         Record(1, kVerbHide, 0, 0, 0, std::wstring(5000, L'a'), L""),
-        // /list answered to a window that is not a command process's.
-        Record(1, kVerbList, 0,
-               static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(stranger.Hwnd())), 0, L"",
-               L""),
+        // /list answered to a process that is not a command's (this one).
+        Record(1, kVerbList, 0, GetCurrentProcessId(), 0, L"", L""),
     };
     std::uint32_t seed = 12345;
     for (int i = 0; i < 40; ++i) {
@@ -446,15 +476,32 @@ TEST_F(CommandLine, RecordsNamingAReplyWindowNoCommandOfOxmereMadeGetNoAnswerAnd
     DWORD stranger = 0;
     GetWindowThreadProcessId(FindWindowW(L"Shell_TrayWnd", nullptr), &stranger);
     ASSERT_NE(stranger, 0u);
-    const auto list = Record(1, kVerbList, 0, reply, 0, L"", L"");
+    // The reply event and text section of this process, which no command of Oxmere is: made
+    // as a command makes them, and left untouched.
+    const DWORD self = GetCurrentProcessId();
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE,
+                                (L"Local\\Oxmere.Command." + std::to_wstring(self)).c_str());
+    HANDLE section =
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 1 << 20,
+                           (L"Local\\Oxmere.CommandText." + std::to_wstring(self)).c_str());
+    ASSERT_NE(event, nullptr);
+    ASSERT_NE(section, nullptr);
+    const auto* text =
+        static_cast<const std::uint8_t*>(MapViewOfFile(section, FILE_MAP_READ, 0, 0, 64));
+    ASSERT_NE(text, nullptr);
+    const auto list = Record(1, kVerbList, 0, self, 0, L"", L"");
+    const auto hideAll = Record(1, 4, 0, self, 0, L"", L"");
     const auto run = Record(1, kVerbRun, 0, reply, stranger, L"", L"");
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(SendRecord(app.Main(), kCommandTag, list.data(), static_cast<DWORD>(list.size())),
-                  0u);
-        EXPECT_EQ(SendRecord(app.Main(), kCommandTag, run.data(), static_cast<DWORD>(run.size())),
-                  0u);
-    }
+    for (int i = 0; i < 5; ++i)
+        for (const auto* r : {&list, &hideAll, &run})
+            EXPECT_EQ(SendRecord(app.Main(), kCommandTag, r->data(), static_cast<DWORD>(r->size())),
+                      0u);
     EXPECT_TRUE(Responds(app.Main()));
+    EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_TRUE(std::all_of(text, text + 64, [](std::uint8_t b) { return b == 0; }));
+    UnmapViewOfFile(text);
+    CloseHandle(section);
+    CloseHandle(event);
     // A command of Oxmere's own is answered as before.
     const CommandResult r = RunOxmere(L"/list");
     EXPECT_EQ(r.code, 0u) << r.err;

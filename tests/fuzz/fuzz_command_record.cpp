@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Command c = parsed.command;
         // What the command process adds before it sends.
         if (c.verb == Verb::Run) c.processId = 0x1234;
-        if (c.verb == Verb::Run || c.verb == Verb::List) c.replyWindow = 0x10010;
+        if (c.verb == Verb::Run || c.verb == Verb::List) c.reply = 0x10010;
         const auto record = EncodeCommand(c);
         const auto back = DecodeCommand(record.data(), record.size());
         Check(back && *back == c, "an accepted command does not survive its record");

@@ -207,9 +207,9 @@ TEST(CommandRecord, EveryMalformedFormIsRejected) {
              b.resize(remote::kCommandHeaderSize);
          }},
         {"/hide with a process", hide, [](auto& b) { Set32(b, 16, 7); }},
-        {"/hide without a reply window", hide, [](auto& b) { Set32(b, 12, 0); }},
-        {"/showall without a reply window", showAll, [](auto& b) { Set32(b, 12, 0); }},
-        {"/list without a reply window", list, [](auto& b) { Set32(b, 12, 0); }},
+        {"/hide without a reply", hide, [](auto& b) { Set32(b, 12, 0); }},
+        {"/showall without a reply", showAll, [](auto& b) { Set32(b, 12, 0); }},
+        {"/list without a reply", list, [](auto& b) { Set32(b, 12, 0); }},
         {"/list with a process", list, [](auto& b) { Set32(b, 16, 7); }},
         {"/list with a title", list,
          [](auto& b) {
@@ -223,7 +223,7 @@ TEST(CommandRecord, EveryMalformedFormIsRejected) {
              Set32(b, 20, 1);
              b.insert(b.end(), {'x', 0});
          }},
-        {"/exit with a reply window", exit, [](auto& b) { Set32(b, 12, 0x10); }},
+        {"/exit with a reply", exit, [](auto& b) { Set32(b, 12, 0x10); }},
         {"/exit with a process", exit, [](auto& b) { Set32(b, 16, 7); }},
     };
     for (Case& c : cases) {

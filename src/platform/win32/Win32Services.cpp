@@ -7,6 +7,7 @@
 
 #include "platform/win32/Convert.h"
 #include "platform/win32/Handles.h"
+#include "platform/win32/Shell.h"
 
 namespace oxm::win32 {
 
@@ -38,7 +39,7 @@ NOTIFYICONDATAW ToNative(const NotifyIconRecord& r) {
 
 bool Notify(DWORD message, const NotifyIconRecord& r) {
     NOTIFYICONDATAW d = ToNative(r);
-    return Shell_NotifyIconW(message, &d) != FALSE;
+    return ShellNotifyIcon(message, &d) != FALSE;
 }
 
 }  // namespace
@@ -66,7 +67,7 @@ std::intptr_t Win32Shell::Execute(WinHandle owner, const Text& verb, const Text&
                                   const Text& params, const Text& dir, int show) {
     // Empty texts go as null: the shell's defaults (verb, no parameters, current directory).
     auto opt = [](const Text& t) { return t.empty() ? nullptr : W(t); };
-    HINSTANCE r = ShellExecuteW(ToHwnd(owner), opt(verb), W(file), opt(params), opt(dir), show);
+    HINSTANCE r = ShellExecuteFile(ToHwnd(owner), opt(verb), W(file), opt(params), opt(dir), show);
     return static_cast<std::intptr_t>(reinterpret_cast<INT_PTR>(r));
 }
 

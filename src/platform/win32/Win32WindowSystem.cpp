@@ -14,6 +14,7 @@
 #include "platform/win32/Convert.h"
 #include "platform/win32/Dwm.h"
 #include "platform/win32/Handles.h"
+#include "platform/win32/Shell.h"
 
 namespace oxm::win32 {
 
@@ -280,7 +281,7 @@ Rect Win32WindowSystem::GetWorkArea() {
 
 IconHandle Win32WindowSystem::LoadSmallIcon(const Text& path) {
     HICON small = nullptr;
-    if (ExtractIconExW(W(path), 0, nullptr, &small, 1) == 0 || !small) return 0;
+    if (ExtractIcons(W(path), 0, nullptr, &small, 1) == 0 || !small) return 0;
     return FromHicon(small);
 }
 

@@ -2,8 +2,12 @@
 
 #include <windows.h>
 
+#include <sddl.h>
+
 #include <algorithm>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -79,37 +83,21 @@ class Output {
     UniqueFileHandle console_;
 };
 
-// The hidden window the instance answers to: /list's text, and that /run's window is hidden.
+// /run's hidden window, which the instance tells that the program's window is hidden.
 class ReplyWindow : public ui::win32::BaseWindow {
   public:
-    explicit ReplyWindow(HWND instance) : instance_(instance) {
+    ReplyWindow() {
         Register(W(Text(kReplyWindowClass)));
         Create(W(Text(kReplyWindowClass)), L"", 0, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr);
         // Run from an elevated prompt, the command still hears an Oxmere with the user's
-        // ordinary rights; these two are all the window takes, and it checks both.
-        ChangeWindowMessageFilterEx(hwnd_, WM_COPYDATA, MSGFLT_ALLOW, nullptr);
+        // ordinary rights; this is all the window takes, and it checks it.
         ChangeWindowMessageFilterEx(hwnd_, kRunDoneMessage, MSGFLT_ALLOW, nullptr);
-        ChangeWindowMessageFilterEx(hwnd_, kWorkingMessage, MSGFLT_ALLOW, nullptr);
     }
-    std::optional<Text> text;
     bool runDone = false;
     bool runEnded = false;  // as the instance says; the waiter checks it against the program
-    bool working = false;
 
   protected:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override {
-        if (msg == WM_COPYDATA) {
-            const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lp);
-            if (reinterpret_cast<HWND>(wp) != instance_ || !data || data->dwData != kReplyRecordTag)
-                return 0;
-            text = DecodeReply(static_cast<const std::uint8_t*>(data->lpData), data->cbData);
-            return text ? 1 : 0;
-        }
-        if (msg == kWorkingMessage) {
-            // Anyone could post it; it only lets us wait longer, never past kAnswerCapMs.
-            working = true;
-            return 0;
-        }
         if (msg == kRunDoneMessage) {
             // The hide may still be on its way to the window's thread (a posted show command).
             if (lp == 0)
@@ -120,9 +108,81 @@ class ReplyWindow : public ui::win32::BaseWindow {
         }
         return BaseWindow::HandleMessage(msg, wp, lp);
     }
+};
+
+// Made at an elevated prompt, the reply event and section would be closed to an Oxmere with the
+// user's ordinary rights: they are the user's to open whatever the rights, and labelled medium.
+class OpenToTheUser {
+  public:
+    OpenToTheUser() {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+        const UniqueHandleK held(token);
+        alignas(TOKEN_USER) std::uint8_t user[256];
+        DWORD size = 0;
+        wchar_t* sid = nullptr;
+        if (!GetTokenInformation(token, TokenUser, user, sizeof user, &size) ||
+            !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user)->User.Sid, &sid))
+            return;
+        const std::wstring sddl = L"D:(A;;GA;;;" + std::wstring(sid) + L")S:(ML;;NW;;;ME)";
+        LocalFree(sid);
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                             &sa_.lpSecurityDescriptor, nullptr);
+    }
+    ~OpenToTheUser() { LocalFree(sa_.lpSecurityDescriptor); }
+    OpenToTheUser(const OpenToTheUser&) = delete;
+    OpenToTheUser& operator=(const OpenToTheUser&) = delete;
+    // Nothing, for the default, when the descriptor could not be made.
+    SECURITY_ATTRIBUTES* Get() { return sa_.lpSecurityDescriptor ? &sa_ : nullptr; }
 
   private:
-    HWND instance_;
+    SECURITY_ATTRIBUTES sa_{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+};
+
+// Where the instance answers every other command, made before it is sent and named after this
+// process (RemoteCommand.h): no window, so that a command starts as fast as any program that
+// only sends a message. Any program of the user's may open them too; all they carry is a nudge
+// to wait longer (never past kAnswerCapMs) and /list's text, which is read as untrusted.
+class ReplyChannel {
+  public:
+    explicit ReplyChannel(bool withText) {
+        const DWORD self = GetCurrentProcessId();
+        OpenToTheUser open;
+        // One made before us by someone else is refused: what it said would not be Oxmere's.
+        working_.reset(CreateEventW(open.Get(), FALSE, FALSE, W(ReplyEventName(self))));
+        if (!working_ || GetLastError() == ERROR_ALREADY_EXISTS) {
+            working_.reset();
+            return;
+        }
+        if (!withText) return;
+        section_.reset(CreateFileMappingW(INVALID_HANDLE_VALUE, open.Get(), PAGE_READWRITE, 0,
+                                          static_cast<DWORD>(kReplyTextSize),
+                                          W(ReplyTextName(self))));
+        if (!section_ || GetLastError() == ERROR_ALREADY_EXISTS) {
+            working_.reset();
+            return;
+        }
+        view_ = static_cast<const std::uint8_t*>(
+            MapViewOfFile(section_.get(), FILE_MAP_READ, 0, 0, kReplyTextSize));
+        if (!view_) working_.reset();
+    }
+    ~ReplyChannel() {
+        if (view_) UnmapViewOfFile(view_);
+    }
+    bool Made() const { return working_.get() != nullptr; }
+    HANDLE Working() const { return working_.get(); }
+    // The text as the instance wrote it; nothing when it wrote none, or not a reply record.
+    std::optional<Text> TakeText() const {
+        if (!view_) return std::nullopt;
+        std::uint32_t length = 0;
+        std::memcpy(&length, view_ + 4, sizeof length);
+        if (length > kMaxReplyText) return std::nullopt;
+        return DecodeReply(view_, kReplyHeaderSize + 2 * std::size_t{length});
+    }
+
+  private:
+    UniqueHandleK working_, section_;
+    const std::uint8_t* view_ = nullptr;
 };
 
 void Pump() {
@@ -159,8 +219,8 @@ DWORD WINAPI SendFromThread(void* sending) {
 
 // The instance's exit code for the command, or nothing when no instance took it or it stopped
 // working on it. Sent from a thread of its own, so that this one takes the instance's word
-// that it is still at work (and /list's text) meanwhile.
-std::optional<int> SendAndWait(HWND instance, const Command& command, ReplyWindow& reply) {
+// that it is still at work meanwhile; the answer ends the wait the moment it comes.
+std::optional<int> SendAndWait(HWND instance, const Command& command, HANDLE working) {
     // Given up on, the thread may still return into it: it lives until the process ends.
     static Sending sending;
     sending = {instance, &command, std::nullopt};
@@ -168,13 +228,12 @@ std::optional<int> SendAndWait(HWND instance, const Command& command, ReplyWindo
     if (!thread) return std::nullopt;
     const ULONGLONG sent = GetTickCount64();
     ULONGLONG heard = sent;
-    HANDLE h = thread.get();
+    const HANDLE handles[] = {thread.get(), working};
     while (const ULONGLONG left = AnswerWaitLeft(sent, heard, GetTickCount64())) {
-        const DWORD woke = MsgWaitForMultipleObjectsEx(1, &h, static_cast<DWORD>(left), QS_ALLINPUT,
-                                                       MWMO_INPUTAVAILABLE);
-        Pump();
+        const DWORD woke =
+            WaitForMultipleObjects(working ? 2 : 1, handles, FALSE, static_cast<DWORD>(left));
         if (woke == WAIT_OBJECT_0) return sending.code;
-        if (std::exchange(reply.working, false)) heard = GetTickCount64();
+        if (woke == WAIT_OBJECT_0 + 1) heard = GetTickCount64();
     }
     return std::nullopt;
 }
@@ -237,7 +296,7 @@ Text SystemMessage(DWORD error) {
 }
 
 int RunProgram(const Output& out, const ParsedCommandLine& parsed, HWND instance) {
-    ReplyWindow reply(instance);
+    ReplyWindow reply;
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
@@ -251,7 +310,7 @@ int RunProgram(const Output& out, const ParsedCommandLine& parsed, HWND instance
     const UniqueProcessInformation started(pi);
     Command command = parsed.command;
     command.processId = started.processId;
-    command.replyWindow = FromHwnd(reply.Hwnd());
+    command.reply = FromHwnd(reply.Hwnd());
     const std::optional<int> taken = Send(instance, command, kCommandTimeoutMs);
     ResumeThread(started.thread.get());
     if (!taken) {
@@ -300,15 +359,25 @@ int Carry(const Output& out, const ParsedCommandLine& parsed, const Text& progra
     }
     if (verb == Verb::Run) return RunProgram(out, parsed, instance);
 
-    ReplyWindow reply(instance);
     Command command = parsed.command;
-    if (verb != Verb::Exit) command.replyWindow = FromHwnd(reply.Hwnd());
-    const std::optional<int> code = SendAndWait(instance, command, reply);
-    if (!code || (verb == Verb::List && !reply.text)) {
+    std::optional<ReplyChannel> channel;
+    if (verb != Verb::Exit) {
+        channel.emplace(verb == Verb::List);
+        if (!channel->Made()) {
+            out.Err(u"Oxmere could not be reached.\r\n");
+            return kExitNoInstance;
+        }
+        command.reply = GetCurrentProcessId();
+    }
+    const std::optional<int> code =
+        SendAndWait(instance, command, channel ? channel->Working() : nullptr);
+    const std::optional<Text> text =
+        code && verb == Verb::List ? channel->TakeText() : std::nullopt;
+    if (!code || (verb == Verb::List && !text)) {
         out.Err(u"Oxmere did not answer.\r\n");
         return kExitNoInstance;
     }
-    if (reply.text) out.Out(*reply.text);
+    if (text) out.Out(*text);
     if (*code == kExitNothing)
         out.Err(verb == Verb::Show      ? u"No window hidden by Oxmere matched.\r\n"
                 : verb == Verb::ShowAll ? u"No window is hidden.\r\n"

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/win32/Convert.h"
+#include "platform/win32/Shell.h"
 #include "ui/win32/ApplicationWindow.h"
 
 using oxm::win32::ToHicon;
@@ -46,7 +47,7 @@ bool Win32TrayIcon::Add() {
     d.uCallbackMessage = Win32Application::kTrayCallback;
     d.hIcon = ToHicon(icon_.Icon);
     CopyField(d.szTip, icon_.Hint.substr(0, 127));
-    return Shell_NotifyIconW(NIM_ADD, &d) != FALSE;
+    return oxm::win32::ShellNotifyIcon(NIM_ADD, &d) != FALSE;
 }
 
 void Win32TrayIcon::SetShown(bool shown) {
@@ -55,7 +56,7 @@ void Win32TrayIcon::SetShown(bool shown) {
         shown_ = Add();
     } else if (!shown && shown_) {
         NOTIFYICONDATAW d = TrayRecord(app_.Hwnd());
-        Shell_NotifyIconW(NIM_DELETE, &d);
+        oxm::win32::ShellNotifyIcon(NIM_DELETE, &d);
         shown_ = false;
     }
 }
@@ -67,7 +68,7 @@ bool Win32TrayIcon::ShowBalloon(const Text& title, const Text& text) {
     CopyField(d.szInfo, text);
     CopyField(d.szInfoTitle, title);
     d.dwInfoFlags = NIIF_WARNING;
-    return Shell_NotifyIconW(NIM_MODIFY, &d) != FALSE;
+    return oxm::win32::ShellNotifyIcon(NIM_MODIFY, &d) != FALSE;
 }
 
 void Win32TrayIcon::OnTaskbarCreated() {
