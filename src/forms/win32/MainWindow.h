@@ -41,6 +41,9 @@ class MainWindow : public ui::win32::BaseWindow, public FormPeer {
     class ControlPeer;
     class Container;
     void EnsureControls();
+    // Closed, the window keeps none of its controls: they go, with their font, menu and
+    // tooltips, and the next show builds them again from the components.
+    void ReleaseControls();
     void SizeWindow();
     void CreateControls();
     void ArrangeTabOrder();
@@ -74,6 +77,7 @@ class MainWindow : public ui::win32::BaseWindow, public FormPeer {
     UniqueHfont font_;
     HWND tooltip_ = nullptr;
     HWND lastFocus_ = nullptr;
+    ui::TControl* lastFocusControl_ = nullptr;  // lastFocus_'s, while the controls are gone
     UINT heldKey_ = 0;  // a hotkey's key not yet seen released since it acted
     ULONGLONG upSince_ = 0;
     KeyReleaseWatch release_;  // while a key is held
