@@ -2,7 +2,9 @@
 // ("| measure | figure | target | verdict |") for the report, plus "key=value" lines the script
 // reads; everything else it prints is a log.
 //
-//   oxm_bench ready <floor|floor-X|oxmere>   start one, print ready_ms=, leave it running
+//   oxm_bench ready <floor|floor-X|oxmere> [shown]   start one, print ready_ms=, leave it
+//                                    running; "shown": Oxmere started with its settings window
+//                                    on screen, which is then closed as a user closes it
 //   oxm_bench stop <floor|floor-X|oxmere>    close it the way its user would
 //   oxm_bench menu [runs]            tray menu rebuild, 1,000 windows + 500 hidden, vs a bare pass
 //   oxm_bench finder [runs]          window finder vs tray menu, command to on screen, 1,000
@@ -313,12 +315,12 @@ std::wstring ExeOf(const std::wstring& which) {
     return L"OxmFloor.exe";
 }
 
-int Ready(const std::wstring& which) {
+int Ready(const std::wstring& which, bool shown) {
     const bool oxmere = IsOxmere(which);
     const std::wstring exe = ExeFolder() + ExeOf(which);
     const wchar_t* iconOwnerClass = oxmere ? L"TApplication" : L"OxmFloorWindow";
     const double t0 = Now();
-    Launched p = Launch(exe, oxmere ? L"/startMin" : L"");
+    Launched p = Launch(exe, oxmere && !shown ? L"/startMin" : L"");
     if (!p.process) return 2;
     // Waits for the program's first wait for input without a request to the server in between:
     // polling while it starts takes server time from it (1 ms polling was seen to add to the
@@ -334,6 +336,13 @@ int Ready(const std::wstring& which) {
         if (WaitForSingleObject(p.process, 5) == WAIT_OBJECT_0 || Now() - t0 > 60000) return 3;
     }
     std::printf("ready_ms=%.1f\n", Now() - t0);
+    if (shown) {
+        HWND main = FirstTopWindow(p.pid, L"TFrmOxmereMain");
+        while (!IsWindowVisible(main) && Now() - t0 < 60000) Sleep(5);
+        UpdateWindow(main);  // painted once, as a user sees it
+        PostMessageW(main, WM_CLOSE, 0, 0);
+        while (IsWindowVisible(main) && Now() - t0 < 60000) Sleep(5);
+    }
     CloseHandle(p.process);
     return 0;
 }
@@ -1278,7 +1287,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring mode = argc > 1 ? argv[1] : L"";
     const std::wstring arg = argc > 2 ? argv[2] : L"";
     const int n = arg.empty() ? 0 : _wtoi(arg.c_str());
-    if (mode == L"ready") return Ready(arg);
+    if (mode == L"ready") return Ready(arg, argc > 3 && std::wstring(argv[3]) == L"shown");
     if (mode == L"stop") return Stop(arg);
     if (mode == L"menu") return Menu(n ? n : 15);
     if (mode == L"finder") return Finder(n ? n : 15);

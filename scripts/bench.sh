@@ -12,7 +12,7 @@
 #   OXM_BENCH_IDLE_S=10       seconds over which idle CPU time and wake-ups are counted
 #   OXM_BENCH_COMPARE="path ..."  other builds of Oxmere.exe, measured in the same rounds
 #   OXM_BENCH_SKIP_FUZZ=1     skip the 10,000,000-input fuzz drill (a few minutes)
-#   OXM_BENCH_ONLY="start rules breakdown menu finder hung hotkey hook command drills fuzz"   run only these sections
+#   OXM_BENCH_ONLY="start rules settings breakdown menu finder hung hotkey hook command drills fuzz"   run only these sections
 #   OXM_BENCH_DRILLS="hideall f4 registry taskbar hungkill"  and only these drills
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,7 +23,7 @@ if [ "${OXM_BENCH_QUICK:-0}" = 1 ]; then
 fi
 runs=${OXM_BENCH_RUNS:-7}
 idle_s=${OXM_BENCH_IDLE_S:-10}
-only=" ${OXM_BENCH_ONLY:-start rules breakdown menu finder hung hotkey hook command drills fuzz} "
+only=" ${OXM_BENCH_ONLY:-start rules settings breakdown menu finder hung hotkey hook command drills fuzz} "
 want() { [[ "$only" == *" $1 "* ]]; }
 bdir=build/bench-win64
 results=${OXM_BENCH_RESULTS:-build/bench-results.md}
@@ -60,6 +60,7 @@ ctx_switches() {
 
 # Starts a program ("floor", "floor-<variant>", "oxmere", "oxmere-<name>"), waits until ready
 # and settled, and prints "pid ready_ms pss_kib uss_kib" (nothing when it did not get ready).
+# With "shown", Oxmere starts with its settings window, which is closed once it is on screen.
 # Leaves it running. PSS counts a share of every page the process shares with others, so it
 # moves with how many other Wine processes run on the machine (other builds' tests, here); USS,
 # its private pages alone, does not, which makes it the steadier measure of a difference.
@@ -71,7 +72,7 @@ start_settled() {
     floor) exe=OxmFloor.exe ;;
     floor-*) exe="OxmFloor${prog#floor-}.exe" ;;
   esac
-  ready=$(bench ready "$prog" | sed -n 's/^ready_ms=//p')
+  ready=$(bench ready "$prog" ${2:-} | sed -n 's/^ready_ms=//p')
   pid=$(pgrep -n -f "[/\\\\]${exe%.exe}\\.exe" || true)
   if [ -z "$ready" ] || [ -z "$pid" ]; then echo "  $prog did not get ready" >&2; return 0; fi
   # Idle means after the start has settled: what a tray program is for the rest of the session.
@@ -188,6 +189,36 @@ if rows:
     ctx = statistics.median(float(r[1]) for r in rows)
     print(f"| Idle CPU time / context switches over {sys.argv[2]} s with four rules stored (as windows appear, on a minimise, on a close button, one with its own key) (median of {len(rows)}) | "
           f"{cpu:.0f} ms / {ctx:.0f} | 0 | {'met' if cpu == 0 and ctx == 0 else 'missed'} |")
+EOF
+fi
+
+if want settings; then
+  # What the settings window leaves behind once closed, against a start that never showed it;
+  # the two alternate, each round's own ratio counts.
+  section "idle memory after the settings window was shown and closed (${runs} rounds)"
+  : >"$raw/settings.txt"
+  for i in $(seq 1 "$runs"); do
+    for how in $(rotate "$i" "startMin shown"); do
+      line=$(start_settled oxmere "$([ "$how" = shown ] && echo shown)")
+      [ -n "$line" ] && echo "$how $i $line" >>"$raw/settings.txt"
+      bench stop oxmere >/dev/null
+    done
+    echo "  round $i: $(awk -v i="$i" '$2 == i { printf "%s USS %s KiB  ", $1, $6 }' "$raw/settings.txt")" >&2
+  done
+  python3 - "$raw/settings.txt" >>"$rows" <<'EOF'
+import statistics, sys
+# how round pid ready_ms pss_kib uss_kib
+rows = [r for r in (l.split() for l in open(sys.argv[1])) if len(r) == 6]
+val = {(r[0], r[1]): (float(r[4]), float(r[5])) for r in rows}
+rounds = [k for (h, k) in val if h == "shown" and ("startMin", k) in val]
+if rounds:
+    uss = sorted(val[("shown", k)][1] / val[("startMin", k)][1] for k in rounds)
+    pss = statistics.median(val[("shown", k)][0] / val[("startMin", k)][0] for k in rounds)
+    us, um = (statistics.median(val[(h, k)][1] for k in rounds) for h in ("shown", "startMin"))
+    r = statistics.median(uss)
+    print(f"| Idle USS after the settings window was shown and closed / started with /startMin "
+          f"(median of {len(rounds)} rounds) | {us:.0f} / {um:.0f} KiB = {r:.2f} x (rounds {uss[0]:.2f} to "
+          f"{uss[-1]:.2f}; PSS {pss:.2f} x) | <= 1.1 x | {'met' if r <= 1.1 else 'missed'} |")
 EOF
 fi
 

@@ -29,6 +29,8 @@ constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 constexpr UINT_PTR kPendingPressTimer = 2;
 // Posted by the press watch's thread: a key pressed or let go.
 constexpr UINT WM_KEYPRESSED = WM_APP + 0x31;
+// Posted when the window is hidden: its controls go once the message that hid it is done.
+constexpr UINT WM_RELEASECONTROLS = WM_APP + 0x32;
 
 // Windows honours MOD_NOREPEAT: a held hotkey sends one WM_HOTKEY. Wine repeats it all the
 // same, and only there are presses watched.
@@ -97,6 +99,7 @@ void MainWindow::EnsureControls() {
     SetMenu(hwnd_, menu_.get());
     CreateControls();
     Layout();
+    lastFocus_ = WindowOf(std::exchange(lastFocusControl_, nullptr));
 }
 
 HWND MainWindow::ControlWindow(const ui::TControl& c) {
@@ -161,7 +164,7 @@ void MainWindow::OnControlCommand(HWND from, UINT code) {
 }
 
 void MainWindow::OnNotify(const NMHDR& hdr) {
-    if (hdr.hwndFrom == ControlWindow(form_.PageControl1) && hdr.code == TCN_SELCHANGE)
+    if (hdr.hwndFrom == WindowOf(&form_.PageControl1) && hdr.code == TCN_SELCHANGE)
         SelectPage(static_cast<int>(SendMessageW(hdr.hwndFrom, TCM_GETCURSEL, 0, 0)));
     auto* list = ui::ComponentCast<ui::TListView>(ControlOf(hdr.hwndFrom));
     if (!list) return;
@@ -298,8 +301,13 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             if (wp) {
                 EnsureControls();  // also when another program shows the window
                 form_.FormShow();
+            } else {
+                PostMessageW(hwnd_, WM_RELEASECONTROLS, 0, 0);
             }
             break;
+        case WM_RELEASECONTROLS:
+            ReleaseControls();
+            return 0;
         case WM_CLOSE: {
             bool canClose = true;
             form_.FormCloseQuery(canClose);

@@ -41,6 +41,9 @@ class MainWindow : public ui::win32::BaseWindow, public FormPeer {
     class ControlPeer;
     class Container;
     void EnsureControls();
+    // Closed, the window keeps none of its controls: they go, with their font, menu and
+    // tooltips, and the next show builds them again from the components.
+    void ReleaseControls();
     void SizeWindow();
     void CreateControls();
     void ArrangeTabOrder();
@@ -73,7 +76,8 @@ class MainWindow : public ui::win32::BaseWindow, public FormPeer {
     UniqueHfont font_;
     HWND tooltip_ = nullptr;
     HWND lastFocus_ = nullptr;
-    KeyPressWatch presses_;  // where hotkeys repeat
+    ui::TControl* lastFocusControl_ = nullptr;  // lastFocus_'s, while the controls are gone
+    KeyPressWatch presses_;                     // where hotkeys repeat
     // Each key as the watch's messages have told it so far.
     enum class KeyState : unsigned char { Up, Pressed, Taken };
     KeyState keys_[256]{};

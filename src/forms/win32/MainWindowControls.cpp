@@ -109,6 +109,34 @@ void MainWindow::CreateControls() {
     SelectPage(form_.PageControl1.ActivePage);
 }
 
+// What the controls held goes with them, to be made again on the next show; the library they
+// come from goes too when nothing else of it is left.
+void MainWindow::ReleaseControls() {
+    if (!controlsBuilt_ || IsWindowVisible(hwnd_)) return;
+    controlsBuilt_ = false;
+    lastFocusControl_ = ControlOf(lastFocus_);
+    lastFocus_ = modsEditor_ = nullptr;
+    heldCount_ = 0;
+    givenMods_ = 0;
+    for (ui::TControl* c : form_.Controls) {
+        // An editor's combination not yet assigned is kept as typed.
+        if (auto* hk = ui::ComponentCast<ui::THotKey>(c)) hk->HotKey();
+        c->Peer = nullptr;
+    }
+    DestroyWindow(std::exchange(tooltip_, nullptr));
+    cellTips_ = 0;
+    for (const auto& [c, w] : controls_)
+        if (GetParent(w) == hwnd_) DestroyWindow(w);
+    // Emptied to nothing: their storage goes back as well.
+    std::exchange(controls_, {});
+    std::exchange(peers_, {});
+    std::exchange(containers_, {});
+    SetMenu(hwnd_, nullptr);
+    menu_.reset();
+    font_.reset();
+    ui::win32::ReleaseCommonControls();
+}
+
 // The dialog manager walks each parent's children from the top of the z-order down, so the
 // z-order is the tab order: the layout's reading order, with every page above the tab control
 // (also so that it is drawn over it) and the group boxes, drawn frames that take no focus,

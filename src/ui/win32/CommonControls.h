@@ -20,6 +20,11 @@ constexpr int kCommonControlsManifest = 101;
 // does anything. Call it before creating a control or a window that shows one.
 bool EnsureCommonControls();
 
+// Unloads the library, and with it the theme it opened, when nothing made from it is left on
+// this thread: no window of one of its classes, no image list. The manifest stays active, and
+// EnsureCommonControls loads the library again when it is next needed.
+void ReleaseCommonControls();
+
 // The library's image list functions, reached through EnsureCommonControls, so that no import
 // loads the library at start.
 HIMAGELIST ImageListCreate(int cx, int cy, UINT flags, int initial, int grow);
