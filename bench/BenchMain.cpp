@@ -752,6 +752,10 @@ void MenuSplit(int count) {
     oxm::SetPlatform(platform);
     for (HWND w : hidden.windows) oxm::HideWindow(H(w), true);
     WaitFor([&] { return CountVisible(hidden.windows) == 0; }, 60000);
+    int unsteady = 0;
+    for (HWND w : shown.windows)
+        unsteady += oxm::QueryWindowIcon(H(w)) != oxm::QueryWindowIcon(H(w)) ? 1 : 0;
+    Log("windows whose icon reads differently when asked again: %.0f", unsteady);
     oxm::ui::win32::Win32Application app(GetModuleHandleW(nullptr));
     oxm::ui::Application().Peer = &app;
     MenuRebuild rebuild;

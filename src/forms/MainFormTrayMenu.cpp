@@ -1,7 +1,10 @@
 // The tray icon and its menu: the window lists and the toggles.
 #include "forms/MainForm.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 #include "engine/HidingEngine.h"
 #include "engine/WindowCatalogue.h"
 #include "engine/WindowMarks.h"
@@ -38,16 +41,29 @@ void TFrmOxmereMain::HideRefused(const Text& title) {
 
 void TFrmOxmereMain::pmnuTrayPopup() {
     RefreshVisibleWindows();
-    imglistWindowsIcon.Clear();
     RemoveWindowItems();
+    // The images of windows gone since pile up in the list: past a bound it starts afresh.
+    const auto listed = static_cast<std::size_t>(VisibleWindows.Count() + HiddenWindows.Count());
+    if (static_cast<std::size_t>(imglistWindowsIcon.Count()) > 2 * listed + 64) {
+        imglistWindowsIcon.Clear();
+        knownImages_.clear();
+    }
     AddWindowItems(VisibleWindows, PmnuVisibledWindows, &TFrmOxmereMain::VisibleWindowItemClick);
     AddWindowItems(HiddenWindows, PmnuInvisibledWindows, &TFrmOxmereMain::HiddenWindowItemClick);
 }
 
+// Keeps the images the items showed, for the next opening.
 void TFrmOxmereMain::RemoveWindowItems() {
     ui::TMenuItem& items = pmnuTray.Items;
-    for (int i = items.Count() - 1; i >= 0; --i)
-        if (items.Items(i).Tag == kWindowItemTag) items.Delete(i);
+    std::vector<std::pair<WinHandle, int>> shown;
+    for (int i = items.Count() - 1; i >= 0; --i) {
+        const ui::TMenuItem& item = items.Items(i);
+        if (item.Tag != kWindowItemTag) continue;
+        if (item.ImageIndex >= 0) shown.emplace_back(ParseDecimal(item.Hint), item.ImageIndex);
+        items.Delete(i);
+    }
+    std::sort(shown.begin(), shown.end());
+    knownImages_ = std::move(shown);
 }
 
 void TFrmOxmereMain::AddWindowItems(const TWindowsList& list, ui::TMenuItem* header,
@@ -67,6 +83,14 @@ void TFrmOxmereMain::AddWindowItems(const TWindowsList& list, ui::TMenuItem* hea
             item->OnGetImage = [w = record.Handle] { return QueryWindowIcon(w); };
         else if (record.Icon != 0)
             item->OnGetImage = [icon = record.Icon] { return icon; };
+        // A window shown at the last opening: its image is drawn at once, the look-up (a
+        // message to its program) waits until the menu is on screen.
+        const auto known = std::lower_bound(knownImages_.begin(), knownImages_.end(),
+                                            std::pair<WinHandle, int>(record.Handle, -1));
+        if (item->OnGetImage && known != knownImages_.end() && known->first == record.Handle) {
+            item->ImageIndex = known->second;
+            item->ImageToCheck = true;
+        }
         item->Tag = kWindowItemTag;
         item->Hint = DecimalText(record.Handle);
         item->OnClick = [this, handler](ui::TMenuItem& sender) { (this->*handler)(sender); };

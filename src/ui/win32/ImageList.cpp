@@ -20,4 +20,8 @@ int Win32ImageList::AddIcon(IconHandle icon) {
     return ImageListReplaceIcon(list_.get(), -1, ToHicon(icon));
 }
 
+bool Win32ImageList::ReplaceIcon(int index, IconHandle icon) {
+    return list_ && icon != 0 && ImageListReplaceIcon(list_.get(), index, ToHicon(icon)) == index;
+}
+
 }  // namespace oxm::ui::win32

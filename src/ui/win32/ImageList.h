@@ -17,6 +17,7 @@ class Win32ImageList : public ImageListPeer {
     ~Win32ImageList() override;
     void Clear() override;
     int AddIcon(IconHandle icon) override;
+    bool ReplaceIcon(int index, IconHandle icon) override;
     HIMAGELIST Handle() const { return list_.get(); }
     int Size() const { return size_; }
 

@@ -106,6 +106,19 @@ bool Win32Menu::Measure(MEASUREITEMSTRUCT* mis) {
     return true;
 }
 
+void Win32Menu::Idle(WPARAM source) {
+    if (source != MSGF_MENU || !menu_) return;
+    if (menu_->RefreshImage()) {
+        // Every open menu window of this thread: the one menu and any submenu shown.
+        for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w;
+             w = FindWindowExW(nullptr, w, L"#32768", nullptr))
+            if (IsWindowVisible(w) && GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId())
+                InvalidateRect(w, nullptr, FALSE);
+    }
+    // The menu's loop is idle again after this message, and tells us so: the next image then.
+    if (menu_->ImagesToCheck()) PostMessageW(app_.Hwnd(), WM_NULL, 0, 0);
+}
+
 bool Win32Menu::Draw(DRAWITEMSTRUCT* dis) {
     if (dis->CtlType != ODT_MENU || !menu_ || !menu_->Images || dis->itemData == 0) return false;
     // Every image list of the Win32 layer has a Win32ImageList for its peer.

@@ -19,6 +19,9 @@ class Win32Menu : public MenuPeer {
     // WM_MEASUREITEM / WM_DRAWITEM for menu images; true when handled.
     bool Measure(MEASUREITEMSTRUCT* mis);
     bool Draw(DRAWITEMSTRUCT* dis);
+    // WM_ENTERIDLE: the open menu is on screen; images shown from an earlier opening are
+    // checked now, one per idle moment, off the way to its first paint.
+    void Idle(WPARAM source);
     // The menu handle while one is open (for tests and tools).
     HMENU Current() const { return current_; }
 
