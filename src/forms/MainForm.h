@@ -170,9 +170,11 @@ class TFrmOxmereMain {
     void TrayIcon1DblClick();
 
   private:
-    // The image each window's item showed at the last opening, by window, sorted: the next
-    // opening draws it at once and checks it once the menu is on screen.
+    // The image each window's item showed at the last opening: the next opening draws it at
+    // once and checks it once the menu is on screen.
     std::vector<std::pair<WinHandle, int>> knownImages_;
+    std::size_t nextKnown_ = 0;
+    int KnownImage(WinHandle window);
 
     // Building the form, in the order the constructor runs them; the controls go into
     // Controls in the layout's order, parents before children.

@@ -1,7 +1,6 @@
 // The tray icon and its menu: the window lists and the toggles.
 #include "forms/MainForm.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,13 +61,29 @@ void TFrmOxmereMain::RemoveWindowItems() {
         if (item.ImageIndex >= 0) shown.emplace_back(ParseDecimal(item.Hint), item.ImageIndex);
         items.Delete(i);
     }
-    std::sort(shown.begin(), shown.end());
     knownImages_ = std::move(shown);
+    nextKnown_ = 0;
+}
+
+// The image the window's item showed at the last opening, or -1. The windows come back in
+// nearly the order they were kept in, so the search goes on from the last one found.
+int TFrmOxmereMain::KnownImage(WinHandle window) {
+    const std::size_t n = knownImages_.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = (nextKnown_ + k) % n;
+        if (knownImages_[i].first == window) {
+            nextKnown_ = i + 1;
+            return knownImages_[i].second;
+        }
+    }
+    return -1;
 }
 
 void TFrmOxmereMain::AddWindowItems(const TWindowsList& list, ui::TMenuItem* header,
                                     void (TFrmOxmereMain::*handler)(ui::TMenuItem&)) {
     ui::TMenuItem& items = pmnuTray.Items;
+    // Each item goes in right under the header: the section lists its catalogue in reverse.
+    const int at = items.IndexOf(header) + 1;
     for (int i = 0; i < list.Count(); ++i) {
         const TQvWindow& record = list.Items(i);
         // A TAB would start the item's shortcut column, a line break would split the item.
@@ -85,16 +100,14 @@ void TFrmOxmereMain::AddWindowItems(const TWindowsList& list, ui::TMenuItem* hea
             item->OnGetImage = [icon = record.Icon] { return icon; };
         // A window shown at the last opening: its image is drawn at once, the look-up (a
         // message to its program) waits until the menu is on screen.
-        const auto known = std::lower_bound(knownImages_.begin(), knownImages_.end(),
-                                            std::pair<WinHandle, int>(record.Handle, -1));
-        if (item->OnGetImage && known != knownImages_.end() && known->first == record.Handle) {
-            item->ImageIndex = known->second;
-            item->ImageToCheck = true;
+        if (item->OnGetImage) {
+            item->ImageIndex = KnownImage(record.Handle);
+            item->ImageToCheck = item->ImageIndex >= 0;
         }
         item->Tag = kWindowItemTag;
         item->Hint = DecimalText(record.Handle);
         item->OnClick = [this, handler](ui::TMenuItem& sender) { (this->*handler)(sender); };
-        items.Insert(items.IndexOf(header) + 1, std::move(item));
+        items.Insert(at, std::move(item));
     }
 }
 
