@@ -5,8 +5,9 @@
 //   oxm_bench ready <floor|floor-X|oxmere>   start one, print ready_ms=, leave it running
 //   oxm_bench stop <floor|floor-X|oxmere>    close it the way its user would
 //   oxm_bench menu [runs]            tray menu rebuild, 1,000 windows + 500 hidden, vs a bare pass
-//   oxm_bench menu-floor [rounds]    Oxmere.exe's tray menu, key to on screen, against a plain
-//                                    menu of every titled window (100 and 1,000 windows)
+//   oxm_bench menu-floor [rounds] [windows]   Oxmere.exe's tray menu, key to on screen, against
+//                                    a plain menu of every titled window (100 and 1,000
+//                                    windows, or the number given)
 //   oxm_bench finder [runs]          window finder vs tray menu, command to on screen, 1,000
 //                                    windows; and each keystroke's filter and redraw
 //   oxm_bench hung                   10 hung programs: rebuild, HideWindow, ShowHiddenWindow
@@ -756,6 +757,37 @@ void MenuSplit(int count) {
     for (HWND w : shown.windows)
         unsteady += oxm::QueryWindowIcon(H(w)) != oxm::QueryWindowIcon(H(w)) ? 1 : 0;
     Log("windows whose icon reads differently when asked again: %.0f", unsteady);
+    // What one item's image costs: its look-up, and its drawing as the menu draws it.
+    {
+        oxm::ui::win32::Win32ImageList list(16);
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bmp = CreateCompatibleBitmap(screen, 64, 64);
+        HGDIOBJ old = SelectObject(dc, bmp);
+        const int n = std::min<int>(36, static_cast<int>(shown.windows.size()));
+        double lookUp = 0, add = 0, draw = 0;
+        for (int i = 0; i < n; ++i) {
+            double t0 = Now();
+            const oxm::IconHandle icon =
+                oxm::QueryWindowIcon(H(shown.windows[static_cast<size_t>(i)]));
+            lookUp += Now() - t0;
+            t0 = Now();
+            const int index = list.AddIcon(icon);
+            add += Now() - t0;
+            t0 = Now();
+            HICON drawn = oxm::ui::win32::ImageListGetIcon(list.Handle(), index, ILD_NORMAL);
+            if (drawn) DrawIconEx(dc, 0, 0, drawn, 16, 16, 0, nullptr, DI_NORMAL);
+            if (drawn) DestroyIcon(drawn);
+            draw += Now() - t0;
+        }
+        SelectObject(dc, old);
+        DeleteObject(bmp);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+        Log("%.0f items' images: look-ups %.1f ms, into the image list %.1f ms ...", n, lookUp,
+            add);
+        Log("  ... drawn (icon out of the list, DrawIconEx) %.1f ms", draw);
+    }
     oxm::ui::win32::Win32Application app(GetModuleHandleW(nullptr));
     oxm::ui::Application().Peer = &app;
     MenuRebuild rebuild;
@@ -828,10 +860,11 @@ void MenuSplit(int count) {
     oxm::ui::Application().Peer = nullptr;
 }
 
-int MenuFloor(int rounds) {
+int MenuFloor(int rounds, int only) {
     KillStrayOxmere();
     bool all = true;
     for (int count : {100, 1000}) {
+        if (only != 0 && only != count) continue;
         const auto r = MenuAgainstFloor(count, rounds);
         if (!r) {
             Log("%.0f windows: the menus could not be measured", count);
@@ -1488,9 +1521,10 @@ int wmain(int argc, wchar_t** argv) {
     if (mode == L"ready") return Ready(arg);
     if (mode == L"stop") return Stop(arg);
     if (mode == L"menu") return Menu(n ? n : 15);
-    if (mode == L"menu-floor") return MenuFloor(n ? n : 9);
+    if (mode == L"menu-floor") return MenuFloor(n ? n : 9, argc > 3 ? _wtoi(argv[3]) : 0);
     if (mode == L"menu-split") {
-        for (int count : {100, 1000}) MenuSplit(count);
+        for (int count : {100, 1000})
+            if (n == 0 || n == count) MenuSplit(count);
         return 0;
     }
     if (mode == L"finder") return Finder(n ? n : 15);

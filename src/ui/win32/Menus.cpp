@@ -88,7 +88,10 @@ int Win32Menu::Track(TPopupMenu& menu, int x, int y) {
     SetForegroundWindow(owner);
     const UINT flags = TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY |
                        (GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN : TPM_LEFTALIGN);
+    const bool outerChecking = std::exchange(checking_, false);
     const int chosen = static_cast<int>(TrackPopupMenuEx(handle, flags, x, y, owner, nullptr));
+    KillTimer(owner, kImageCheckTimer);
+    checking_ = outerChecking;
     PostMessageW(owner, WM_NULL, 0, 0);
     // The menu's own loop may have taken a quit asked for while it was open (the session
     // ending): ask again, so the program still ends.
@@ -107,16 +110,23 @@ bool Win32Menu::Measure(MEASUREITEMSTRUCT* mis) {
 }
 
 void Win32Menu::Idle(WPARAM source) {
-    if (source != MSGF_MENU || !menu_) return;
-    if (menu_->RefreshImage()) {
-        // Every open menu window of this thread: the one menu and any submenu shown.
-        for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w;
-             w = FindWindowExW(nullptr, w, L"#32768", nullptr))
-            if (IsWindowVisible(w) && GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId())
-                InvalidateRect(w, nullptr, FALSE);
+    if (source != MSGF_MENU || !menu_ || checking_ || !menu_->ImagesToCheck()) return;
+    checking_ = true;
+    SetTimer(app_.Hwnd(), kImageCheckTimer, kImageCheckDelayMs, nullptr);
+}
+
+void Win32Menu::CheckNextImage() {
+    if (!menu_ || !menu_->ImagesToCheck()) {
+        KillTimer(app_.Hwnd(), kImageCheckTimer);
+        return;
     }
-    // The menu's loop is idle again after this message, and tells us so: the next image then.
-    if (menu_->ImagesToCheck()) PostMessageW(app_.Hwnd(), WM_NULL, 0, 0);
+    SetTimer(app_.Hwnd(), kImageCheckTimer, USER_TIMER_MINIMUM, nullptr);
+    if (!menu_->RefreshImage()) return;
+    // Every open menu window of this thread: the one menu and any submenu shown.
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w;
+         w = FindWindowExW(nullptr, w, L"#32768", nullptr))
+        if (IsWindowVisible(w) && GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId())
+            InvalidateRect(w, nullptr, FALSE);
 }
 
 bool Win32Menu::Draw(DRAWITEMSTRUCT* dis) {
