@@ -629,8 +629,8 @@ HWND VisibleMenuOf(DWORD pid) {
 
 // From the menu key (posted, as the e2e tests press it) to the menu on screen: its window is
 // shown, and its loop has drawn it and takes messages (a message sent to it is answered only
-// then). Closes the menu again; -1 when it never showed. items: the menu's item count.
-double OpenMenuOnScreen(HWND target, DWORD pid, int* items = nullptr) {
+// then). Closes the menu again; -1 when it never showed.
+double OpenMenuOnScreen(HWND target, DWORD pid) {
     const double t0 = Now();
     PostMessageW(target, WM_HOTKEY, 0, MAKELPARAM(0, VK_F2));
     HWND menu = nullptr;
@@ -641,10 +641,6 @@ double OpenMenuOnScreen(HWND target, DWORD pid, int* items = nullptr) {
     DWORD_PTR answer = 0;
     SendMessageTimeoutW(menu, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &answer);
     const double t = Now() - t0;
-    if (items) {
-        const auto read = ReadMenuItems(menu);
-        *items = read ? static_cast<int>(read->size()) : -1;
-    }
     WaitFor([&] {
         if (HWND open = VisibleMenuOf(pid)) PostMessageW(open, WM_KEYDOWN, VK_ESCAPE, 0);
         return VisibleMenuOf(pid) == nullptr;
@@ -657,7 +653,6 @@ double OpenMenuOnScreen(HWND target, DWORD pid, int* items = nullptr) {
 
 struct FloorRatio {
     double oxmere = 0, floor = 0, ratio = 0, low = 0, high = 0;
-    int oxmereItems = 0, floorItems = 0;
 };
 
 // The tray menu over `count` windows of another program, half of them hidden by Oxmere, against
@@ -683,8 +678,8 @@ std::optional<FloorRatio> MenuAgainstFloor(int count, int rounds) {
     if (floor) {
         FloorRatio r;
         // Once each first: the first opening loads what later ones find loaded.
-        OpenMenuOnScreen(app.Main(), app.Pid(), &r.oxmereItems);
-        OpenMenuOnScreen(floor, floorProc.pid, &r.floorItems);
+        OpenMenuOnScreen(app.Main(), app.Pid());
+        OpenMenuOnScreen(floor, floorProc.pid);
         std::vector<double> ox, fl, ratios;
         for (int i = 0; i < rounds; ++i) {
             double o, f;
@@ -871,8 +866,6 @@ int MenuFloor(int rounds, int only) {
             all = false;
             continue;
         }
-        Log("%.0f windows: menu items, Oxmere %.0f, floor %.0f", count, r->oxmereItems,
-            r->floorItems);
         const std::string measure = "Tray menu, key to on screen, " +
                                     std::string(count == 100 ? "100" : "1,000") +
                                     " windows (half hidden): Oxmere / plain-menu floor (median " +
