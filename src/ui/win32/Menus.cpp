@@ -143,8 +143,8 @@ bool Win32Menu::Draw(DRAWITEMSTRUCT* dis) {
     // An icon drawn through the image list keeps its transparency on every system, where a
     // 32-bit menu bitmap loses it on some. Taken out as an icon rather than drawn with
     // ImageList_Draw: under Wine that blends the icon's edges differently.
-    oxm::win32::UniqueHicon icon(ImageListGetIcon(peer->Handle(), index, ILD_NORMAL));
-    if (icon) DrawIconEx(dis->hDC, x, y, icon.get(), size, size, 0, nullptr, DI_NORMAL);
+    if (HICON icon = peer->DrawnIcon(index))
+        DrawIconEx(dis->hDC, x, y, icon, size, size, 0, nullptr, DI_NORMAL);
     return true;
 }
 
