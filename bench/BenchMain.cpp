@@ -7,6 +7,9 @@
 //                                    on screen, which is then closed as a user closes it
 //   oxm_bench stop <floor|floor-X|oxmere>    close it the way its user would
 //   oxm_bench menu [runs]            tray menu rebuild, 1,000 windows + 500 hidden, vs a bare pass
+//   oxm_bench menu-floor [rounds] [windows]   Oxmere.exe's tray menu, key to on screen, against
+//                                    a plain menu of every titled window (100 and 1,000
+//                                    windows, or the number given)
 //   oxm_bench finder [runs]          window finder vs tray menu, command to on screen, 1,000
 //                                    windows; and each keystroke's filter and redraw
 //   oxm_bench hung                   10 hung programs: rebuild, HideWindow, ShowHiddenWindow
@@ -620,6 +623,272 @@ int Finder(int runs) {
     Row("Finder first keystroke (every row still matches; median)",
         Fmt("%.2f ms", Median(firstKeys)), "< 16 ms", Median(firstKeys) < 16 ? "met" : "missed");
     return 0;
+}
+
+// ---- tray menu against its floor --------------------------------------------------------------
+
+// The visible pop-up menu of the process, or null. Asks only for windows of the menu's class,
+// so that a poll costs the programs being measured little.
+HWND VisibleMenuOf(DWORD pid) {
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w;
+         w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == pid && IsWindowVisible(w)) return w;
+    }
+    return nullptr;
+}
+
+// From the menu key (posted, as the e2e tests press it) to the menu on screen: its window is
+// shown, and its loop has drawn it and takes messages (a message sent to it is answered only
+// then). Closes the menu again; -1 when it never showed.
+double OpenMenuOnScreen(HWND target, DWORD pid) {
+    const double t0 = Now();
+    PostMessageW(target, WM_HOTKEY, 0, MAKELPARAM(0, VK_F2));
+    HWND menu = nullptr;
+    while (!(menu = VisibleMenuOf(pid))) {
+        if (Now() - t0 > 60000) return -1;
+        Sleep(1);
+    }
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(menu, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &answer);
+    const double t = Now() - t0;
+    WaitFor([&] {
+        if (HWND open = VisibleMenuOf(pid)) PostMessageW(open, WM_KEYDOWN, VK_ESCAPE, 0);
+        return VisibleMenuOf(pid) == nullptr;
+    });
+    // Both programs back in their own loops before the next opening.
+    SendMessageTimeoutW(target, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer);
+    Sleep(50);
+    return t;
+}
+
+struct FloorRatio {
+    double oxmere = 0, floor = 0, ratio = 0, low = 0, high = 0;
+};
+
+// The tray menu over `count` windows of another program, half of them hidden by Oxmere, against
+// the plain menu of every titled window that OxmFloorMenu.exe builds and shows: both on screen
+// from a posted menu key, in alternating order, the ratio taken in each round.
+std::optional<FloorRatio> MenuAgainstFloor(int count, int rounds) {
+    Targets shown, hidden;
+    if (!StartTargets(shown, count / 2, L"Shown target") ||
+        !StartTargets(hidden, count - count / 2, L"Hidden target"))
+        return std::nullopt;
+    Oxmere app;
+    if (!app.Start(L"/startMin", Oxmere::Until::TrayIcon)) return std::nullopt;
+    Launched cmd = Launch(OxmerePath(), L"/hide /title:\"Hidden target\"");
+    if (!cmd.process) return std::nullopt;
+    WaitExit(cmd.process, 600000);
+    CloseHandle(cmd.process);
+    if (!WaitFor([&] { return CountVisible(hidden.windows) == 0; }, 60000)) return std::nullopt;
+    Launched floorProc = Launch(ExeFolder() + L"OxmFloorMenu.exe", L"");
+    HWND floor = nullptr;
+    WaitFor([&] { return (floor = FirstTopWindow(floorProc.pid, L"OxmFloorWindow")) != nullptr; },
+            30000);
+    std::optional<FloorRatio> out;
+    if (floor) {
+        FloorRatio r;
+        // Once each first: the first opening loads what later ones find loaded.
+        OpenMenuOnScreen(app.Main(), app.Pid());
+        OpenMenuOnScreen(floor, floorProc.pid);
+        std::vector<double> ox, fl, ratios;
+        for (int i = 0; i < rounds; ++i) {
+            double o, f;
+            if (i % 2) {
+                f = OpenMenuOnScreen(floor, floorProc.pid);
+                o = OpenMenuOnScreen(app.Main(), app.Pid());
+            } else {
+                o = OpenMenuOnScreen(app.Main(), app.Pid());
+                f = OpenMenuOnScreen(floor, floorProc.pid);
+            }
+            if (o < 0 || f < 0) continue;
+            ox.push_back(o);
+            fl.push_back(f);
+            ratios.push_back(o / f);
+        }
+        if (!ratios.empty()) {
+            r.oxmere = Median(ox);
+            r.floor = Median(fl);
+            r.ratio = Median(ratios);
+            r.low = *std::min_element(ratios.begin(), ratios.end());
+            r.high = Max(ratios);
+            out = r;
+        }
+        PostMessageW(floor, WM_CLOSE, 0, 0);
+    }
+    if (floorProc.process) {
+        if (!WaitExit(floorProc.process, 10000)) TerminateProcess(floorProc.process, 1);
+        CloseHandle(floorProc.process);
+    }
+    app.Kill();
+    return out;
+}
+
+// Where the tray menu's time goes on its way to the screen, in this process with the program's
+// own form and menu code, beside the same plain menu the floor program shows: the form's
+// rebuild (OnPopup), the menu handle, and the menu's own work up to its first idle moment
+// (measuring and drawing the items, with the owner's share of WM_MEASUREITEM / WM_DRAWITEM).
+struct MenuSplitWatch {
+    static inline double measureMs = 0, drawMs = 0;
+    static inline int measures = 0, draws = 0;
+    static void Reset() {
+        measureMs = drawMs = 0;
+        measures = draws = 0;
+    }
+};
+LRESULT CALLBACK MenuSplitProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_MEASUREITEM || msg == WM_DRAWITEM) {
+        const double t0 = Now();
+        const LRESULT r = CallWindowProcW(g_ownerProc, w, msg, wp, lp);
+        (msg == WM_MEASUREITEM ? MenuSplitWatch::measureMs : MenuSplitWatch::drawMs) += Now() - t0;
+        ++(msg == WM_MEASUREITEM ? MenuSplitWatch::measures : MenuSplitWatch::draws);
+        return r;
+    }
+    return MenuIdleWatch(w, msg, wp, lp);
+}
+
+void MenuSplit(int count) {
+    Targets shown, hidden;
+    if (!StartTargets(shown, count / 2, L"Shown target") ||
+        !StartTargets(hidden, count - count / 2, L"Hidden target"))
+        return;
+    Engine engine;
+    oxm::win32::Win32Processes processes;
+    oxm::Platform platform = engine.services.MakePlatform();
+    platform.processes = &processes;
+    oxm::SetPlatform(platform);
+    for (HWND w : hidden.windows) oxm::HideWindow(H(w), true);
+    WaitFor([&] { return CountVisible(hidden.windows) == 0; }, 60000);
+    int unsteady = 0;
+    for (HWND w : shown.windows)
+        unsteady += oxm::QueryWindowIcon(H(w)) != oxm::QueryWindowIcon(H(w)) ? 1 : 0;
+    Log("windows whose icon reads differently when asked again: %.0f", unsteady);
+    // What one item's image costs: its look-up, and its drawing as the menu draws it.
+    {
+        oxm::ui::win32::Win32ImageList list(16);
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bmp = CreateCompatibleBitmap(screen, 64, 64);
+        HGDIOBJ old = SelectObject(dc, bmp);
+        const int n = std::min<int>(36, static_cast<int>(shown.windows.size()));
+        double lookUp = 0, add = 0, draw = 0;
+        for (int i = 0; i < n; ++i) {
+            double t0 = Now();
+            const oxm::IconHandle icon =
+                oxm::QueryWindowIcon(H(shown.windows[static_cast<size_t>(i)]));
+            lookUp += Now() - t0;
+            t0 = Now();
+            const int index = list.AddIcon(icon);
+            add += Now() - t0;
+            t0 = Now();
+            HICON drawn = oxm::ui::win32::ImageListGetIcon(list.Handle(), index, ILD_NORMAL);
+            if (drawn) DrawIconEx(dc, 0, 0, drawn, 16, 16, 0, nullptr, DI_NORMAL);
+            if (drawn) DestroyIcon(drawn);
+            draw += Now() - t0;
+        }
+        SelectObject(dc, old);
+        DeleteObject(bmp);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+        Log("%.0f items' images: look-ups %.1f ms, into the image list %.1f ms ...", n, lookUp,
+            add);
+        Log("  ... drawn (icon out of the list, DrawIconEx) %.1f ms", draw);
+    }
+    oxm::ui::win32::Win32Application app(GetModuleHandleW(nullptr));
+    oxm::ui::Application().Peer = &app;
+    MenuRebuild rebuild;
+    oxm::TFrmOxmereMain& form = rebuild.form;
+    form.pmnuTray.Peer = &app.Menus();
+    g_ownerProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(app.Hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MenuSplitProc)));
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const auto onPopup = form.pmnuTray.OnPopup;
+    double popupMs = 0;
+    form.pmnuTray.OnPopup = [&] {
+        const double t0 = Now();
+        onPopup();
+        popupMs = Now() - t0;
+    };
+    std::vector<double> total, popup, handle, measure, draw, floorTotal, floorList;
+    int measures = 0, draws = 0;
+    for (int r = 0; r < 8; ++r) {
+        MenuSplitWatch::Reset();
+        g_menuIdleAt = 0;
+        double t0 = Now();
+        form.pmnuTray.Popup(work.right - work.left, work.bottom - work.top);
+        Pump();
+        if (g_menuIdleAt == 0) return;
+        total.push_back(g_menuIdleAt - t0);
+        popup.push_back(popupMs);
+        measure.push_back(MenuSplitWatch::measureMs);
+        draw.push_back(MenuSplitWatch::drawMs);
+        measures = MenuSplitWatch::measures;
+        draws = MenuSplitWatch::draws;
+        t0 = Now();
+        oxm::ui::win32::BuildMenu(form.pmnuTray.Items, true, 1, true);
+        handle.push_back(Now() - t0);
+        // The floor's menu, shown by the same owner.
+        g_menuIdleAt = 0;
+        t0 = Now();
+        struct Fill {
+            HMENU menu;
+            UINT id;
+        } fill{CreatePopupMenu(), 1};
+        EnumWindows(
+            [](HWND window, LPARAM p) -> BOOL {
+                auto& f = *reinterpret_cast<Fill*>(p);
+                wchar_t title[256];
+                if (GetWindowTextW(window, title, 256) > 0)
+                    AppendMenuW(f.menu, MF_STRING, f.id++, title);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&fill));
+        floorList.push_back(Now() - t0);
+        SetForegroundWindow(app.Hwnd());
+        TrackPopupMenuEx(fill.menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
+                         work.right - work.left, work.bottom - work.top, app.Hwnd(), nullptr);
+        PostMessageW(app.Hwnd(), WM_NULL, 0, 0);
+        DestroyMenu(fill.menu);
+        Pump();
+        floorTotal.push_back(g_menuIdleAt - t0);
+    }
+    Log("%.0f windows, in this process (medians of 8): tray menu to on screen %.1f ms, plain menu "
+        "%.1f ms",
+        count, Median(total), Median(floorTotal));
+    Log("  tray menu: the form's rebuild %.1f ms, menu handle %.1f ms", Median(popup),
+        Median(handle));
+    Log("  tray menu: WM_MEASUREITEM x %.0f %.1f ms, WM_DRAWITEM x %.0f ...", measures,
+        Median(measure), draws);
+    Log("  ... %.1f ms; plain menu: listing and handle %.1f ms", Median(draw), Median(floorList));
+    SetWindowLongPtrW(app.Hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_ownerProc));
+    form.pmnuTray.Peer = nullptr;
+    oxm::ui::Application().Peer = nullptr;
+}
+
+int MenuFloor(int rounds, int only) {
+    KillStrayOxmere();
+    bool all = true;
+    for (int count : {100, 1000}) {
+        if (only != 0 && only != count) continue;
+        const auto r = MenuAgainstFloor(count, rounds);
+        if (!r) {
+            Log("%.0f windows: the menus could not be measured", count);
+            all = false;
+            continue;
+        }
+        const std::string measure = "Tray menu, key to on screen, " +
+                                    std::string(count == 100 ? "100" : "1,000") +
+                                    " windows (half hidden): Oxmere / plain-menu floor (median " +
+                                    "of " + std::to_string(rounds) + " rounds' ratios; range)";
+        std::printf("menu_floor_%d=%.3f\n", count, r->ratio);
+        Row(measure.c_str(),
+            Fmt("%.1f / %.1f ms = %.2f x", r->oxmere, r->floor, r->ratio) +
+                Fmt(" (%.2f to %.2f)", r->low, r->high),
+            "<= 1.1 x", r->ratio <= 1.1 ? "met" : "missed");
+    }
+    return all ? 0 : 3;
 }
 
 // ---- hung programs ----------------------------------------------------------------------------
@@ -1290,6 +1559,12 @@ int wmain(int argc, wchar_t** argv) {
     if (mode == L"ready") return Ready(arg, argc > 3 && std::wstring(argv[3]) == L"shown");
     if (mode == L"stop") return Stop(arg);
     if (mode == L"menu") return Menu(n ? n : 15);
+    if (mode == L"menu-floor") return MenuFloor(n ? n : 9, argc > 3 ? _wtoi(argv[3]) : 0);
+    if (mode == L"menu-split") {
+        for (int count : {100, 1000})
+            if (n == 0 || n == count) MenuSplit(count);
+        return 0;
+    }
     if (mode == L"finder") return Finder(n ? n : 15);
     if (mode == L"hung") return Hung();
     if (mode == L"hotkey") return Hotkey(n ? n : 100);

@@ -16,6 +16,9 @@
 //   OXM_FLOOR_CXX         the C++ runtime in use: strings, a map, a function, a caught exception
 //   OXM_FLOOR_HOOK        a WH_GETMESSAGE hook on the thread
 //   OXM_FLOOR_HOTKEYS     three hotkeys held
+//   OXM_FLOOR_MENU        a WM_HOTKEY (posted by the benchmark) shows a plain pop-up menu of
+//                         every titled window where the program's menu key shows its menu:
+//                         the tray menu's floor (oxm_bench menu-floor)
 #include <windows.h>
 
 #include <shellapi.h>
@@ -40,7 +43,41 @@ NOTIFYICONDATAW IconData(HWND w) {
     return nid;
 }
 
+#if defined(OXM_FLOOR_MENU)
+struct MenuFill {
+    HMENU menu;
+    UINT id;
+};
+
+void ShowWindowMenu(HWND w) {
+    MenuFill fill{CreatePopupMenu(), 1};
+    EnumWindows(
+        [](HWND window, LPARAM p) -> BOOL {
+            auto& f = *reinterpret_cast<MenuFill*>(p);
+            wchar_t title[256];
+            if (GetWindowTextW(window, title, 256) > 0)
+                AppendMenuW(f.menu, MF_STRING, f.id++, title);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&fill));
+    RECT area{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    SetForegroundWindow(w);
+    const UINT align = GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
+    TrackPopupMenuEx(fill.menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY | align,
+                     area.right - area.left, area.bottom - area.top, w, nullptr);
+    PostMessageW(w, WM_NULL, 0, 0);
+    DestroyMenu(fill.menu);
+}
+#endif
+
 LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+#if defined(OXM_FLOOR_MENU)
+    if (msg == WM_HOTKEY) {
+        ShowWindowMenu(w);
+        return 0;
+    }
+#endif
     if (msg == WM_DESTROY) {
         NOTIFYICONDATAW nid = IconData(w);
         Shell_NotifyIconW(NIM_DELETE, &nid);

@@ -22,7 +22,8 @@ set(OXM_FLOOR_VARIANTS
   "Font:OXM_FLOOR_FONT"
   "Cxx:OXM_FLOOR_CXX"
   "Hook:OXM_FLOOR_HOOK"
-  "Hotkeys:OXM_FLOOR_HOTKEYS")
+  "Hotkeys:OXM_FLOOR_HOTKEYS"
+  "Menu:OXM_FLOOR_MENU")
 set(OXM_FLOOR_TARGETS)
 foreach(v ${OXM_FLOOR_VARIANTS})
   string(REPLACE ":" ";" parts "${v}")

@@ -256,7 +256,11 @@ for prog in dict.fromkeys(r[0] for r in rows):
 EOF
 fi
 
-if want menu; then section "tray menu rebuild"; bench menu 15 | tee -a "$raw/log.txt" | grep '^|' >>"$rows" || true; fi
+if want menu; then
+  section "tray menu rebuild"; bench menu 15 | tee -a "$raw/log.txt" | grep '^|' >>"$rows" || true
+  section "tray menu against a plain menu (OxmFloorMenu.exe), 100 and 1,000 windows"
+  { bench menu-floor 9; bench menu-split; } | tee -a "$raw/log.txt" | grep '^|' >>"$rows" || true
+fi
 if want finder; then section "window finder"; bench finder 15 | tee -a "$raw/log.txt" | grep '^|' >>"$rows" || true; fi
 if want hung; then section "hung programs"; bench hung | tee -a "$raw/log.txt" | grep '^|' >>"$rows" || true; fi
 if want hotkey; then section "hotkey to hidden"; bench hotkey 100 | tee -a "$raw/log.txt" | grep '^|' >>"$rows" || true; fi

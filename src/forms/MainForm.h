@@ -3,6 +3,7 @@
 // that receives hotkeys, per-window icon notifications and the end of the session.
 #include <array>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "forms/FinderForm.h"
@@ -169,6 +170,12 @@ class TFrmOxmereMain {
     void TrayIcon1DblClick();
 
   private:
+    // The image each window's item showed at the last opening: the next opening draws it at
+    // once and checks it once the menu is on screen.
+    std::vector<std::pair<WinHandle, int>> knownImages_;
+    std::size_t nextKnown_ = 0;
+    int KnownImage(WinHandle window);
+
     // Building the form, in the order the constructor runs them; the controls go into
     // Controls in the layout's order, parents before children.
     void Place(ui::TControl& c, ui::TControl* parent, int left, int top, int width, int height);

@@ -2,6 +2,8 @@
 #include "forms/MainForm.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 #include "engine/HidingEngine.h"
 #include "engine/WindowCatalogue.h"
 #include "engine/WindowMarks.h"
@@ -38,21 +40,50 @@ void TFrmOxmereMain::HideRefused(const Text& title) {
 
 void TFrmOxmereMain::pmnuTrayPopup() {
     RefreshVisibleWindows();
-    imglistWindowsIcon.Clear();
     RemoveWindowItems();
+    // The images of windows gone since pile up in the list: past a bound it starts afresh.
+    const auto listed = static_cast<std::size_t>(VisibleWindows.Count() + HiddenWindows.Count());
+    if (static_cast<std::size_t>(imglistWindowsIcon.Count()) > 2 * listed + 64) {
+        imglistWindowsIcon.Clear();
+        knownImages_.clear();
+    }
     AddWindowItems(VisibleWindows, PmnuVisibledWindows, &TFrmOxmereMain::VisibleWindowItemClick);
     AddWindowItems(HiddenWindows, PmnuInvisibledWindows, &TFrmOxmereMain::HiddenWindowItemClick);
 }
 
+// Keeps the images the items showed, for the next opening.
 void TFrmOxmereMain::RemoveWindowItems() {
     ui::TMenuItem& items = pmnuTray.Items;
-    for (int i = items.Count() - 1; i >= 0; --i)
-        if (items.Items(i).Tag == kWindowItemTag) items.Delete(i);
+    std::vector<std::pair<WinHandle, int>> shown;
+    for (int i = items.Count() - 1; i >= 0; --i) {
+        const ui::TMenuItem& item = items.Items(i);
+        if (item.Tag != kWindowItemTag) continue;
+        if (item.ImageIndex >= 0) shown.emplace_back(ParseDecimal(item.Hint), item.ImageIndex);
+        items.Delete(i);
+    }
+    knownImages_ = std::move(shown);
+    nextKnown_ = 0;
+}
+
+// The image the window's item showed at the last opening, or -1. The windows come back in
+// nearly the order they were kept in, so the search goes on from the last one found.
+int TFrmOxmereMain::KnownImage(WinHandle window) {
+    const std::size_t n = knownImages_.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = (nextKnown_ + k) % n;
+        if (knownImages_[i].first == window) {
+            nextKnown_ = i + 1;
+            return knownImages_[i].second;
+        }
+    }
+    return -1;
 }
 
 void TFrmOxmereMain::AddWindowItems(const TWindowsList& list, ui::TMenuItem* header,
                                     void (TFrmOxmereMain::*handler)(ui::TMenuItem&)) {
     ui::TMenuItem& items = pmnuTray.Items;
+    // Each item goes in right under the header: the section lists its catalogue in reverse.
+    const int at = items.IndexOf(header) + 1;
     for (int i = 0; i < list.Count(); ++i) {
         const TQvWindow& record = list.Items(i);
         // A TAB would start the item's shortcut column, a line break would split the item.
@@ -67,10 +98,16 @@ void TFrmOxmereMain::AddWindowItems(const TWindowsList& list, ui::TMenuItem* hea
             item->OnGetImage = [w = record.Handle] { return QueryWindowIcon(w); };
         else if (record.Icon != 0)
             item->OnGetImage = [icon = record.Icon] { return icon; };
+        // A window shown at the last opening: its image is drawn at once, the look-up (a
+        // message to its program) waits until the menu is on screen.
+        if (item->OnGetImage) {
+            item->ImageIndex = KnownImage(record.Handle);
+            item->ImageToCheck = item->ImageIndex >= 0;
+        }
         item->Tag = kWindowItemTag;
         item->Hint = DecimalText(record.Handle);
         item->OnClick = [this, handler](ui::TMenuItem& sender) { (this->*handler)(sender); };
-        items.Insert(items.IndexOf(header) + 1, std::move(item));
+        items.Insert(at, std::move(item));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace oxm::ui {
 
@@ -105,6 +106,13 @@ int TImageList::AddIcon(IconHandle icon) {
     return index;
 }
 
+bool TImageList::ReplaceIcon(int index, IconHandle icon) {
+    if (index < 0 || index >= Count() || icon == 0) return false;
+    if (Peer && !Peer->ReplaceIcon(index, icon)) return false;
+    icons_[static_cast<std::size_t>(index)] = icon;
+    return true;
+}
+
 namespace {
 TMenuItem* Walk(TMenuItem& parent, int& remaining) {
     for (int i = 0; i < parent.Count(); ++i) {
@@ -134,7 +142,10 @@ TMenuItem* FindCommand(TMenuItem& root, std::uint32_t command) {
 TMenuItem* TPopupMenu::ItemAt(int flatIndex) { return FlatItem(Items, flatIndex); }
 
 int TPopupMenu::ImageOf(TMenuItem& item) {
-    if (item.ImageIndex < 0 && item.OnGetImage) {
+    if (item.ImageToCheck) {
+        item.ImageToCheck = false;
+        if (item.OnGetImage) toCheck_.push_back(&item);
+    } else if (item.ImageIndex < 0 && item.OnGetImage) {
         // Asked once: an item without an icon is not asked again at every redraw.
         auto get = std::move(item.OnGetImage);
         item.OnGetImage = nullptr;
@@ -142,6 +153,24 @@ int TPopupMenu::ImageOf(TMenuItem& item) {
         if (icon != 0 && Images) item.ImageIndex = Images->AddIcon(icon);
     }
     return item.ImageIndex;
+}
+
+bool TPopupMenu::RefreshImage() {
+    if (toCheck_.empty()) return false;
+    TMenuItem* item = toCheck_.back();
+    toCheck_.pop_back();
+    auto get = std::move(item->OnGetImage);
+    item->OnGetImage = nullptr;
+    const IconHandle icon = get();
+    if (icon == 0) {
+        item->ImageIndex = -1;
+        return true;
+    }
+    if (Images && item->ImageIndex < Images->Count() && Images->Icon(item->ImageIndex) == icon)
+        return false;
+    if (!Images || !Images->ReplaceIcon(item->ImageIndex, icon))
+        item->ImageIndex = Images ? Images->AddIcon(icon) : -1;
+    return true;
 }
 
 void TPopupMenu::Popup(int x, int y) {
@@ -152,9 +181,12 @@ void TPopupMenu::Popup(int x, int y) {
             if (--m.depth_ == 0 && m.OnClosed) m.OnClosed();
         }
     } depth(*this);
+    // Items of an earlier build may be gone.
+    toCheck_.clear();
     if (OnPopup) OnPopup();
     const unsigned generation = ++generation_;
     const int chosen = Peer ? Peer->Track(*this, x, y) : -1;
+    toCheck_.clear();
     // A menu rebuilt while this one was open (a nested opening) has other items: ignore.
     if (generation != generation_) return;
     if (TMenuItem* item = ItemAt(chosen); item && item->Enabled) item->Click();

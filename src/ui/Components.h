@@ -323,6 +323,9 @@ class TMenuItem final : public TComponent {
     // An image looked up when the menu first draws the item rather than when it is built:
     // answers the icon (0 for none), asked at most once (see TPopupMenu::ImageOf).
     std::function<IconHandle()> OnGetImage;
+    // ImageIndex is the image an earlier opening found: drawn at once, and OnGetImage is asked
+    // again once the menu is on screen (TPopupMenu::RefreshImages).
+    bool ImageToCheck = false;
     // Caption shown as it stands: no accelerator, and "-" is not a separator line.
     bool Literal = false;
     // A fixed command id for the item (forms/MenuCommands.h); 0: numbered by its position.
@@ -357,6 +360,8 @@ class ImageListPeer {
     virtual void Clear() = 0;
     // Index of the new image, or -1 when the icon is refused.
     virtual int AddIcon(IconHandle icon) = 0;
+    // Puts the icon in place of the image at index; false when it is refused.
+    virtual bool ReplaceIcon(int index, IconHandle icon) = 0;
 };
 
 class TImageList final : public TComponent {
@@ -366,6 +371,7 @@ class TImageList final : public TComponent {
     int Width = 16, Height = 16;
     void Clear();
     int AddIcon(IconHandle icon);
+    bool ReplaceIcon(int index, IconHandle icon);
     int Count() const { return static_cast<int>(icons_.size()); }
     IconHandle Icon(int i) const { return icons_.at(static_cast<std::size_t>(i)); }
     ImageListPeer* Peer = nullptr;
@@ -405,9 +411,16 @@ class TPopupMenu final : public TComponent {
         return item.ImageIndex >= 0 || item.OnGetImage != nullptr;
     }
     // The item's image in Images, -1 for none; a deferred image is looked up and added now.
+    // Drawing an item is what asks for it.
     int ImageOf(TMenuItem& item);
+    // With the menu on screen: asks again for the next image drawn from an earlier opening,
+    // and puts it in place of the old one if it changed. True when it changed (the menu is
+    // drawn again). One at a time, so that input to the open menu is taken in between.
+    bool RefreshImage();
+    bool ImagesToCheck() const { return !toCheck_.empty(); }
 
   private:
+    std::vector<TMenuItem*> toCheck_;
     unsigned generation_ = 0;
     int depth_ = 0;
 };

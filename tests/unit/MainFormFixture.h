@@ -80,7 +80,8 @@ class FakeFormPeer : public FormPeer {
 };
 
 // Records where the menu was opened and what it held then; answers a chosen position. The
-// menu is drawn top to bottom as it opens, every item on screen.
+// menu is drawn top to bottom as it opens, every item on screen, and then sits idle (the
+// images drawn from an earlier opening are checked then).
 class FakeMenuPeer : public ui::MenuPeer {
   public:
     std::vector<Point> points;
@@ -98,6 +99,7 @@ class FakeMenuPeer : public ui::MenuPeer {
             if (draws) menu.ImageOf(menu.Items.Items(i));
         }
         shown.push_back(captions);
+        while (draws && menu.ImagesToCheck()) menu.RefreshImage();
         if (whileOpen) whileOpen();
         return choose;
     }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <stdexcept>
 
 #include "MainFormFixture.h"
 
@@ -119,8 +120,8 @@ TEST_F(TrayMenuTest, ItemIconsAreLookedUpWhenFirstDrawn) {
     EXPECT_EQ(items[1]->Hint, Decimal(own));
 }
 
-// Every opening starts a fresh image list, and program icons are loaded once for the life of
-// the program: nothing piles up however often the menu opens.
+// Images are kept from one opening to the next, and program icons are loaded once for the
+// life of the program: nothing piles up however often the menu opens.
 TEST_F(TrayMenuTest, ManyOpeningsKeepOneImagePerItemAndOneIconPerProgram) {
     const Text program = u"C:\\Apps\\tool.exe";
     desk.filesWithIcons = {program};
@@ -133,6 +134,62 @@ TEST_F(TrayMenuTest, ManyOpeningsKeepOneImagePerItemAndOneIconPerProgram) {
     EXPECT_EQ(desk.fileIconLoads, 1);
     EXPECT_EQ(desk.liveFileIcons.size(), 1u);
     EXPECT_EQ(form->pmnuTray.Items.Count(), 10 + 7);
+}
+
+// A window drawn at the last opening is drawn with its image at once; its program is asked
+// only once the menu is on screen, and a changed or lost icon is put right then.
+TEST_F(TrayMenuTest, ReopenedMenuDrawsKnownImagesFirstAndChecksThemOnScreen) {
+    WinHandle same = desk.AddApp(u"Same", 0x51);
+    WinHandle changed = desk.AddApp(u"Changed", 0x52);
+    WinHandle lost = desk.AddApp(u"Lost", 0x53);
+    WinHandle hidden = desk.AddApp(u"Hidden", 0x54);
+    HideWindow(hidden, true);
+    Open();
+    ASSERT_EQ(form->imglistWindowsIcon.Count(), 4);
+    desk.Get(changed).iconSmall2 = 0x62;
+    desk.Get(lost).iconSmall2 = 0;
+    desk.Get(lost).classIconSmall = desk.Get(lost).classIcon = 0;
+    desk.Get(lost).programPath.clear();
+
+    auto item = [&](WinHandle w) -> ui::TMenuItem& {
+        for (auto* section : {form->PmnuVisibledWindows, form->PmnuInvisibledWindows})
+            for (auto* i : Section(section))
+                if (i->Hint == Decimal(w)) return *i;
+        throw std::runtime_error("no item");
+    };
+    int askedWhileDrawing = -1;
+    std::map<WinHandle, IconHandle> drawn;
+    menu.draws = false;
+    menu.whileOpen = [&] {
+        desk.iconMessagesSent = 0;
+        for (WinHandle w : {same, changed, lost, hidden})
+            drawn[w] = form->imglistWindowsIcon.Icon(form->pmnuTray.ImageOf(item(w)));
+        askedWhileDrawing = desk.iconMessagesSent;
+        int changes = 0, checks = 0;
+        for (; form->pmnuTray.ImagesToCheck(); ++checks)
+            changes += form->pmnuTray.RefreshImage() ? 1 : 0;
+        EXPECT_EQ(checks, 4);
+        EXPECT_EQ(changes, 2);
+        EXPECT_GT(desk.iconMessagesSent, 0) << "checked on screen";
+        EXPECT_FALSE(form->pmnuTray.RefreshImage()) << "checked once";
+    };
+    Open();
+    EXPECT_EQ(askedWhileDrawing, 0);
+    EXPECT_EQ(drawn, (std::map<WinHandle, IconHandle>{
+                         {same, 0x51}, {changed, 0x52}, {lost, 0x53}, {hidden, 0x54}}));
+    EXPECT_EQ(form->imglistWindowsIcon.Icon(item(same).ImageIndex), 0x51u);
+    EXPECT_EQ(form->imglistWindowsIcon.Icon(item(changed).ImageIndex), 0x62u);
+    EXPECT_EQ(item(lost).ImageIndex, -1);
+    EXPECT_EQ(form->imglistWindowsIcon.Icon(item(hidden).ImageIndex), 0x54u);
+    EXPECT_EQ(form->imglistWindowsIcon.Count(), 4) << "a changed image takes the old one's place";
+
+    // The lost icon is not drawn from memory again: its window is asked when drawn.
+    menu.whileOpen = nullptr;
+    menu.draws = true;
+    desk.Get(lost).iconSmall2 = 0x73;
+    Open();
+    EXPECT_EQ(form->imglistWindowsIcon.Icon(item(lost).ImageIndex), 0x73u);
+    EXPECT_EQ(form->imglistWindowsIcon.Icon(item(changed).ImageIndex), 0x62u);
 }
 
 // A window of a program with higher rights: a balloon on the tray icon when it is shown,

@@ -189,6 +189,13 @@ LRESULT Win32Application::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_DRAWITEM:
             if (menus_.Draw(reinterpret_cast<DRAWITEMSTRUCT*>(lp))) return TRUE;
             break;
+        case WM_ENTERIDLE:
+            menus_.Idle(wp);
+            return 0;
+        case WM_TIMER:
+            if (wp != Win32Menu::kImageCheckTimer) break;
+            menus_.CheckNextImage();
+            return 0;
         case WM_CLOSE:
             return 0;  // never closed by anyone but the program
         default:

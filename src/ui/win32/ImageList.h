@@ -4,6 +4,9 @@
 
 #include <commctrl.h>
 
+#include <vector>
+
+#include "platform/win32/Handles.h"
 #include "ui/win32/CommonControls.h"
 #include "ui/Components.h"
 
@@ -17,11 +20,15 @@ class Win32ImageList : public ImageListPeer {
     ~Win32ImageList() override;
     void Clear() override;
     int AddIcon(IconHandle icon) override;
+    bool ReplaceIcon(int index, IconHandle icon) override;
     HIMAGELIST Handle() const { return list_.get(); }
     int Size() const { return size_; }
+    // The image as an icon to draw, taken out of the list once and kept with it.
+    HICON DrawnIcon(int index);
 
   private:
     UniqueHimagelist list_;
+    std::vector<oxm::win32::UniqueHicon> drawn_;
     int size_;
 };
 

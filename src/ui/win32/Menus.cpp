@@ -88,7 +88,10 @@ int Win32Menu::Track(TPopupMenu& menu, int x, int y) {
     SetForegroundWindow(owner);
     const UINT flags = TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY |
                        (GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN : TPM_LEFTALIGN);
+    const bool outerChecking = std::exchange(checking_, false);
     const int chosen = static_cast<int>(TrackPopupMenuEx(handle, flags, x, y, owner, nullptr));
+    KillTimer(owner, kImageCheckTimer);
+    checking_ = outerChecking;
     PostMessageW(owner, WM_NULL, 0, 0);
     // The menu's own loop may have taken a quit asked for while it was open (the session
     // ending): ask again, so the program still ends.
@@ -106,6 +109,26 @@ bool Win32Menu::Measure(MEASUREITEMSTRUCT* mis) {
     return true;
 }
 
+void Win32Menu::Idle(WPARAM source) {
+    if (source != MSGF_MENU || !menu_ || checking_ || !menu_->ImagesToCheck()) return;
+    checking_ = true;
+    SetTimer(app_.Hwnd(), kImageCheckTimer, kImageCheckDelayMs, nullptr);
+}
+
+void Win32Menu::CheckNextImage() {
+    if (!menu_ || !menu_->ImagesToCheck()) {
+        KillTimer(app_.Hwnd(), kImageCheckTimer);
+        return;
+    }
+    SetTimer(app_.Hwnd(), kImageCheckTimer, USER_TIMER_MINIMUM, nullptr);
+    if (!menu_->RefreshImage()) return;
+    // Every open menu window of this thread: the one menu and any submenu shown.
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w;
+         w = FindWindowExW(nullptr, w, L"#32768", nullptr))
+        if (IsWindowVisible(w) && GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId())
+            InvalidateRect(w, nullptr, FALSE);
+}
+
 bool Win32Menu::Draw(DRAWITEMSTRUCT* dis) {
     if (dis->CtlType != ODT_MENU || !menu_ || !menu_->Images || dis->itemData == 0) return false;
     // Every image list of the Win32 layer has a Win32ImageList for its peer.
@@ -120,8 +143,8 @@ bool Win32Menu::Draw(DRAWITEMSTRUCT* dis) {
     // An icon drawn through the image list keeps its transparency on every system, where a
     // 32-bit menu bitmap loses it on some. Taken out as an icon rather than drawn with
     // ImageList_Draw: under Wine that blends the icon's edges differently.
-    oxm::win32::UniqueHicon icon(ImageListGetIcon(peer->Handle(), index, ILD_NORMAL));
-    if (icon) DrawIconEx(dis->hDC, x, y, icon.get(), size, size, 0, nullptr, DI_NORMAL);
+    if (HICON icon = peer->DrawnIcon(index))
+        DrawIconEx(dis->hDC, x, y, icon, size, size, 0, nullptr, DI_NORMAL);
     return true;
 }
 

@@ -19,11 +19,20 @@ class Win32Menu : public MenuPeer {
     // WM_MEASUREITEM / WM_DRAWITEM for menu images; true when handled.
     bool Measure(MEASUREITEMSTRUCT* mis);
     bool Draw(DRAWITEMSTRUCT* dis);
+    // WM_ENTERIDLE: the open menu is on screen. Images drawn from an earlier opening are
+    // checked from a moment later, one per timer tick (WM_TIMER kImageCheckTimer:
+    // CheckNextImage): the first paint never waits for a message to another program, and
+    // input to the open menu is taken between two checks.
+    static constexpr UINT_PTR kImageCheckTimer = 0x4F4D;
+    void Idle(WPARAM source);
+    void CheckNextImage();
     // The menu handle while one is open (for tests and tools).
     HMENU Current() const { return current_; }
 
   private:
+    static constexpr UINT kImageCheckDelayMs = 100;
     Win32Application& app_;
+    bool checking_ = false;
     TPopupMenu* menu_ = nullptr;
     HMENU current_ = nullptr;
 };
