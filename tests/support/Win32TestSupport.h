@@ -1,10 +1,11 @@
 #pragma once
 // What the tests under Wine share: handling this thread's messages while they wait for a
-// condition, and synthetic mouse input.
+// condition, synthetic mouse input, and this test program started again as a child.
 #include <windows.h>
 
 #include <chrono>
 #include <functional>
+#include <string>
 
 #include "support/WaitFor.h"
 
@@ -57,6 +58,21 @@ inline INPUT MouseAt(POINT p, DWORD flags) {
     in.mi.dy = static_cast<LONG>((static_cast<long long>(p.y) * 65536 + h / 2) / h);
     in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     return in;
+}
+
+// This test program started again to list nothing, so it ends at once unless started
+// suspended; all zero when it could not start. The caller closes the two handles.
+inline PROCESS_INFORMATION StartThisTestProgram(DWORD flags = 0) {
+    wchar_t exe[MAX_PATH * 2] = {};
+    GetModuleFileNameW(nullptr, exe, MAX_PATH * 2);
+    std::wstring cmd = L"\"" + std::wstring(exe) + L"\" --gtest_filter=-*";
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(exe, cmd.data(), nullptr, nullptr, FALSE, flags | CREATE_NO_WINDOW, nullptr,
+                        nullptr, &si, &pi))
+        pi = {};
+    return pi;
 }
 
 }  // namespace oxm::test

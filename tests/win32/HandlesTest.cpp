@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/win32/Handles.h"
+#include "support/Win32TestSupport.h"
 
 namespace oxm::win32 {
 namespace {
@@ -51,14 +52,8 @@ TEST(Handles, FailedCallsGiveEmptyOwners) {
 }
 
 TEST(Handles, ProcessInformationClosesBothHandles) {
-    wchar_t exe[MAX_PATH * 2] = {};
-    GetModuleFileNameW(nullptr, exe, MAX_PATH * 2);
-    std::wstring cmd = L"\"" + std::wstring(exe) + L"\" --gtest_filter=-*";
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessW(exe, cmd.data(), nullptr, nullptr, FALSE,
-                               CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi));
+    const PROCESS_INFORMATION pi = test::StartThisTestProgram(CREATE_SUSPENDED);
+    ASSERT_NE(pi.hProcess, nullptr);
     HANDLE kept = nullptr;
     DuplicateHandle(GetCurrentProcess(), pi.hProcess, GetCurrentProcess(), &kept, 0, FALSE,
                     DUPLICATE_SAME_ACCESS);

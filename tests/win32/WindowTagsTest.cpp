@@ -9,6 +9,7 @@
 #include "platform/win32/Convert.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32WindowTags.h"
+#include "support/Win32TestSupport.h"
 
 namespace oxm::win32 {
 namespace {
@@ -16,19 +17,6 @@ namespace {
 UniqueHwnd MakeWindow() {
     return UniqueHwnd(CreateWindowExW(0, L"STATIC", L"Tag target", WS_OVERLAPPEDWINDOW, 0, 0, 100,
                                       100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
-}
-
-// A process that starts and ends at once: this test program listing nothing.
-PROCESS_INFORMATION RunShortProcess() {
-    wchar_t exe[MAX_PATH * 2] = {};
-    GetModuleFileNameW(nullptr, exe, MAX_PATH * 2);
-    std::wstring cmd = L"\"" + std::wstring(exe) + L"\" --gtest_filter=-*";
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    CreateProcessW(exe, cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                   &si, &pi);
-    return pi;
 }
 
 TEST(WindowTags, MarkRoundTripsWholeAndGoesAway) {
@@ -62,7 +50,7 @@ TEST(WindowTags, OnlyThisVeryRunOfAProcessCountsAsRunning) {
     EXPECT_FALSE(tags.IsRunning({self.processId, self.startTime + 1})) << "a reused process id";
     EXPECT_FALSE(tags.IsRunning({0xFFFF'FFF0u, self.startTime})) << "no such process";
 
-    PROCESS_INFORMATION pi = RunShortProcess();
+    PROCESS_INFORMATION pi = test::StartThisTestProgram();
     ASSERT_NE(pi.hProcess, nullptr);
     UniqueHandleK process(pi.hProcess), thread(pi.hThread);
     FILETIME created{}, exited{}, kernel{}, user{};
