@@ -3,6 +3,7 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -226,6 +227,19 @@ void PressChord(std::initializer_list<WORD> held, WORD vk) {
         in.push_back(i);
     };
     for (WORD k : held) key(k, false);
+    SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+    // Under Wine, modifiers sent just after another window took the focus can read as up again
+    // before the key comes (the hotkey is then never raised): the key waits until they read as
+    // down, and they are pressed once more if they never do.
+    auto allDown = [&] {
+        return std::all_of(held.begin(), held.end(),
+                           [](WORD k) { return GetAsyncKeyState(k) < 0; });
+    };
+    if (!WaitFor(allDown, 1000)) {
+        SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+        WaitFor(allDown, 1000);
+    }
+    in.clear();
     key(vk, false);
     key(vk, true);
     for (auto it = std::rbegin(held); it != std::rend(held); ++it) key(*it, true);
