@@ -564,17 +564,20 @@ int Finder(int runs) {
     form.Finder.FillPrograms();
     const double fill = Now() - fillAt;
     const int rows = form.Finder.Count();
-    std::vector<double> keys, firstKeys;
+    std::vector<double> keys, firstKeys, newCounts;
     constexpr wchar_t kTyped[] = L"finder target 99";
     for (int r = 0; r < runs; ++r) {
         SetWindowTextW(edit, L"");
         RedrawWindow(window.Hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
         for (const wchar_t* c = kTyped; *c; ++c) {
+            const int before = form.Finder.Count();
             const double t0 = Now();
             SendMessageW(edit, WM_CHAR, *c, 1);
             RedrawWindow(window.Hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
             keys.push_back(Now() - t0);
             if (c == kTyped) firstKeys.push_back(keys.back());
+            // These move the scroll bar and draw most rows again.
+            if (form.Finder.Count() != before) newCounts.push_back(keys.back());
         }
     }
     const int left = form.Finder.Count();
@@ -620,6 +623,9 @@ int Finder(int runs) {
     Row("Finder keystroke: filter and redraw, 1,000 rows (median / max)",
         Fmt("%.2f / %.2f ms", Median(keys), Max(keys)), "< 16 ms",
         Max(keys) < 16 ? "met" : "missed");
+    Row("Finder keystrokes that change the number of rows (median / max)",
+        Fmt("%.2f / %.2f ms", Median(newCounts), Max(newCounts)), "< 16 ms",
+        Max(newCounts) < 16 ? "met" : "missed");
     Row("Finder first keystroke (every row still matches; median)",
         Fmt("%.2f ms", Median(firstKeys)), "< 16 ms", Median(firstKeys) < 16 ? "met" : "missed");
     return 0;

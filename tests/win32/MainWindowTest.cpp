@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -924,6 +925,83 @@ std::wstring Cell(HWND list, int row, int column) {
     item.cchTextMax = 300;
     SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
     return text;
+}
+
+// The list as it is drawn now, its frame and scroll bars included.
+std::vector<std::uint32_t> Drawn(HWND w) {
+    RECT r;
+    GetWindowRect(w, &r);
+    const int cx = r.right - r.left, cy = r.bottom - r.top;
+    HDC dc = GetWindowDC(w);
+    HDC mem = CreateCompatibleDC(dc);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = cx;
+    bi.bmiHeader.biHeight = -cy;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, cx, cy, dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* p = static_cast<const std::uint32_t*>(bits);
+    std::vector<std::uint32_t> pixels(p, p + static_cast<std::size_t>(cx) * cy);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(w, dc);
+    return pixels;
+}
+
+// A keystroke draws again only the rows that changed: what is on screen after each must be what
+// drawing the whole list gives.
+TEST_F(MainWindowTest, FinderShowsAfterEachChangeWhatAWholeDrawingShows) {
+    for (const wchar_t* t :
+         {L"Paint alpha one", L"Paint alpha two", L"Paint beta one", L"Paint beta two"})
+        Target(t);
+    for (int i = 0; i < 30; ++i)
+        Target(((i < 20 ? L"Paint filler " : L"Other window ") + std::to_wstring(i)).c_str());
+    ASSERT_TRUE(form_->RegisterAppHotKey(4, VK_F7));
+    SetCursorPos(0, 0);  // no row under the pointer, drawn as hot
+    SendMessageW(Main(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F7));
+    HWND finder = FindWindowW(kFinderClassName, nullptr);
+    ASSERT_NE(finder, nullptr);
+    HWND edit = FindWindowExW(finder, nullptr, L"Edit", nullptr);
+    HWND list = FindWindowExW(finder, nullptr, WC_LISTVIEWW, nullptr);
+    ASSERT_TRUE(LoopUntil(*app_, [&] { return GetFocus() == edit; }));
+    auto count = [&] { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); };
+    auto sameAsWhole = [&](const char* step) {
+        RedrawWindow(finder, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        const auto shown = Drawn(list);
+        RedrawWindow(list, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+        EXPECT_TRUE(shown == Drawn(list)) << step;
+    };
+    sameAsWhole("opened");
+    const int all = count();
+    ASSERT_GE(all, 34);
+    // Fewer rows: the scroll bar moves, and so does every row.
+    Type({}, {'P', 'A', 'I', 'N', 'T'});
+    ASSERT_TRUE(LoopUntil(*app_, [&] { return count() == 24; }));
+    sameAsWhole("fewer rows, the scroll bar still there");
+    Type({}, {VK_SPACE, 'A', 'L', 'P', 'H', 'A'});
+    ASSERT_TRUE(LoopUntil(*app_, [&] { return count() == 2; }));
+    sameAsWhole("two rows, no scroll bar");
+    // As many rows as before, other windows in them.
+    SetWindowTextW(edit, L"paint beta");
+    ASSERT_TRUE(
+        LoopUntil(*app_, [&] { return Cell(list, 0, 0).find(L"beta") != std::wstring::npos; }));
+    ASSERT_EQ(count(), 2);
+    sameAsWhole("the same count, other rows");
+    // The same row, now hidden.
+    Type({VK_CONTROL}, {VK_RETURN});
+    ASSERT_TRUE(LoopUntil(*app_, [&] { return Cell(list, 0, 2) == L"Hidden"; }));
+    sameAsWhole("a row now hidden");
+    SetWindowTextW(edit, L"");
+    ASSERT_TRUE(LoopUntil(*app_, [&] { return count() == all; }));
+    sameAsWhole("every row again");
+    Type({}, {VK_ESCAPE});
 }
 
 TEST_F(MainWindowTest, FinderOpensInFrontFiltersAsTypedAndActsOnTheSelectedRow) {

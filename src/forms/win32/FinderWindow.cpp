@@ -121,22 +121,72 @@ void FinderWindow::CloseFinder() {
 
 void FinderWindow::RowsChanged() {
     if (!list_) return;
-    SendMessageW(list_, LVM_SETITEMCOUNT, static_cast<WPARAM>(form_.Count()), LVSICF_NOSCROLL);
-    // Only the row selected before is cleared: cleared on every row at once, the list goes
-    // through each of them.
-    LVITEMW state{};
-    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    const int count = form_.Count();
+    if (count != static_cast<int>(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0))) SetCount(count);
+    const int selected = form_.Selected();
     const LRESULT old =
         SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
-    if (old >= 0)
-        SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(old),
-                     reinterpret_cast<LPARAM>(&state));
-    const int selected = form_.Selected();
-    if (selected < 0) return;
-    state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(selected),
-                 reinterpret_cast<LPARAM>(&state));
-    SendMessageW(list_, LVM_ENSUREVISIBLE, static_cast<WPARAM>(selected), FALSE);
+    if (old != selected) {
+        // Only the row selected before is cleared: cleared on every row at once, the list goes
+        // through each of them.
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        if (old >= 0)
+            SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(old),
+                         reinterpret_cast<LPARAM>(&state));
+        state.state = LVIS_SELECTED | LVIS_FOCUSED;
+        if (selected >= 0)
+            SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(selected),
+                         reinterpret_cast<LPARAM>(&state));
+    }
+    if (selected >= 0) SendMessageW(list_, LVM_ENSUREVISIBLE, static_cast<WPARAM>(selected), FALSE);
+    // Drawn again: the rows on screen that show another window, title or icon than before.
+    int first = 0, onScreen = 0;
+    RowsOnScreen(first, onScreen);
+    first = std::clamp(first, 0, count);
+    onScreen = std::clamp(onScreen, 0, count - first);
+    std::vector<DrawnRow> now;
+    now.reserve(static_cast<std::size_t>(onScreen));
+    for (int i = first; i < first + onScreen; ++i) {
+        const FinderRow& row = form_.Row(i);
+        now.push_back({row.Handle, row.Hidden, row.Icon, row.Title});
+    }
+    if (drawnTop_ != first || now.size() < drawn_.size()) {
+        InvalidateRect(list_, nullptr, FALSE);
+    } else {
+        for (std::size_t at = 0; at < now.size(); ++at)
+            if (at >= drawn_.size() || drawn_[at] != now[at]) {
+                const int i = first + static_cast<int>(at);
+                SendMessageW(list_, LVM_REDRAWITEMS, static_cast<WPARAM>(i), i);
+            }
+    }
+    drawn_ = std::move(now);
+    drawnTop_ = first;
+}
+
+// The list would draw its scroll bars at once, each of them costing more than a frame under
+// Wine; held, they are drawn with the rows in the next paint. The rows that changed are left to
+// RowsChanged.
+void FinderWindow::SetCount(int count) {
+    RECT before{}, after{};
+    GetClientRect(list_, &before);
+    DefWindowProcW(list_, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(list_, LVM_SETITEMCOUNT, static_cast<WPARAM>(count),
+                 LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+    DefWindowProcW(list_, WM_SETREDRAW, TRUE, 0);
+    GetClientRect(list_, &after);
+    if (!EqualRect(&before, &after)) {
+        // A scroll bar came or went: the rows' width changed too.
+        RedrawWindow(list_, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+        return;
+    }
+    // The frame outside the rows, in the list's own client coordinates.
+    RECT frame{};
+    GetWindowRect(list_, &frame);
+    MapWindowPoints(nullptr, list_, reinterpret_cast<POINT*>(&frame), 2);
+    const RECT bars[] = {{after.right, frame.top, frame.right, frame.bottom},
+                         {frame.left, after.bottom, frame.right, frame.bottom}};
+    for (const RECT& bar : bars) RedrawWindow(list_, &bar, nullptr, RDW_INVALIDATE | RDW_FRAME);
 }
 
 void FinderWindow::RowsOnScreen(int& first, int& count) {
@@ -262,6 +312,7 @@ LRESULT FinderWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_DESTROY:
             std::erase(app_.DialogWindows, hwnd_);
             edit_ = list_ = nullptr;
+            drawnTop_ = -1;
             break;
         case WM_NCDESTROY:
             images_.reset();

@@ -39,6 +39,7 @@ class FinderWindow : public ui::win32::BaseWindow, public FinderPeer {
     void Layout();
     void FillItem(NMLVDISPINFOW& info);
     int ImageOf(int row);
+    void SetCount(int count);
 
     TFinderForm& form_;
     ui::win32::Win32Application& app_;
@@ -48,6 +49,17 @@ class FinderWindow : public ui::win32::BaseWindow, public FinderPeer {
     UniqueHfont font_;
     std::unique_ptr<ui::win32::Win32ImageList> images_;
     std::vector<std::pair<IconHandle, int>> imageOf_;  // icons already in images_
+    // The rows on screen as last drawn, from `drawnTop_` on: a keystroke draws again only those
+    // that changed, since under Wine each drawing of the list costs more than a frame.
+    struct DrawnRow {
+        WinHandle handle;
+        bool hidden;
+        IconHandle icon;
+        Text title;
+        bool operator==(const DrawnRow&) const = default;
+    };
+    std::vector<DrawnRow> drawn_;
+    int drawnTop_ = -1;
 };
 
 }  // namespace oxm::win32
