@@ -817,7 +817,18 @@ void MenuSplit(int count) {
         onPopup();
         popupMs = Now() - t0;
     };
-    std::vector<double> total, popup, handle, measure, draw, floorTotal, floorList;
+    // The plain menu again with the tray menu's own items (toggles, section headers,
+    // separators, commands) ahead of the titles: what those items cost on the way to the screen.
+    std::vector<std::pair<std::wstring, UINT>> own;
+    for (int i = 0; i < form.pmnuTray.Items.Count(); ++i) {
+        const oxm::ui::TMenuItem& item = form.pmnuTray.Items.Items(i);
+        if (item.IsSeparator())
+            own.emplace_back(L"", MF_SEPARATOR);
+        else
+            own.emplace_back(std::wstring(item.Caption.begin(), item.Caption.end()),
+                             MF_STRING | (item.Enabled ? 0 : MF_GRAYED));
+    }
+    std::vector<double> total, popup, handle, measure, draw, floorTotal, floorList, ownTotal;
     int measures = 0, draws = 0;
     for (int r = 0; r < 8; ++r) {
         MenuSplitWatch::Reset();
@@ -859,6 +870,28 @@ void MenuSplit(int count) {
         DestroyMenu(fill.menu);
         Pump();
         floorTotal.push_back(g_menuIdleAt - t0);
+        // The same with the tray menu's own items.
+        g_menuIdleAt = 0;
+        t0 = Now();
+        fill = {CreatePopupMenu(), 1};
+        for (const auto& [text, flags] : own)
+            AppendMenuW(fill.menu, flags, fill.id++, text.empty() ? nullptr : text.c_str());
+        EnumWindows(
+            [](HWND window, LPARAM p) -> BOOL {
+                auto& f = *reinterpret_cast<Fill*>(p);
+                wchar_t title[256];
+                if (GetWindowTextW(window, title, 256) > 0)
+                    AppendMenuW(f.menu, MF_STRING, f.id++, title);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&fill));
+        SetForegroundWindow(app.Hwnd());
+        TrackPopupMenuEx(fill.menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
+                         work.right - work.left, work.bottom - work.top, app.Hwnd(), nullptr);
+        PostMessageW(app.Hwnd(), WM_NULL, 0, 0);
+        DestroyMenu(fill.menu);
+        Pump();
+        ownTotal.push_back(g_menuIdleAt - t0);
     }
     Log("%.0f windows, in this process (medians of 8): tray menu to on screen %.1f ms, plain menu "
         "%.1f ms",
@@ -868,6 +901,8 @@ void MenuSplit(int count) {
     Log("  tray menu: WM_MEASUREITEM x %.0f %.1f ms, WM_DRAWITEM x %.0f ...", measures,
         Median(measure), draws);
     Log("  ... %.1f ms; plain menu: listing and handle %.1f ms", Median(draw), Median(floorList));
+    Log("  plain menu with the tray menu's own %.0f items ahead of the titles: %.1f ms",
+        static_cast<double>(own.size()), Median(ownTotal));
     SetWindowLongPtrW(app.Hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_ownerProc));
     form.pmnuTray.Peer = nullptr;
     oxm::ui::Application().Peer = nullptr;

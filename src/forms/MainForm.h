@@ -170,8 +170,9 @@ class TFrmOxmereMain {
     void TrayIcon1DblClick();
 
   private:
-    // The image each window's item showed at the last opening: the next opening draws it at
-    // once and checks it once the menu is on screen.
+    // The image each window's item showed at the last opening, -1 where its look-up found
+    // none: the next opening draws that at once and checks it once the menu is on screen.
+    static constexpr int kUnknownImage = -2;
     std::vector<std::pair<WinHandle, int>> knownImages_;
     std::size_t nextKnown_ = 0;
     int KnownImage(WinHandle window);

@@ -51,22 +51,24 @@ void TFrmOxmereMain::pmnuTrayPopup() {
     AddWindowItems(HiddenWindows, PmnuInvisibledWindows, &TFrmOxmereMain::HiddenWindowItemClick);
 }
 
-// Keeps the images the items showed, for the next opening.
+// Keeps what the items showed, an image or none found, for the next opening.
 void TFrmOxmereMain::RemoveWindowItems() {
     ui::TMenuItem& items = pmnuTray.Items;
     std::vector<std::pair<WinHandle, int>> shown;
     for (int i = items.Count() - 1; i >= 0; --i) {
         const ui::TMenuItem& item = items.Items(i);
         if (item.Tag != kWindowItemTag) continue;
-        if (item.ImageIndex >= 0) shown.emplace_back(ParseDecimal(item.Hint), item.ImageIndex);
+        if (item.ImageIndex >= 0 || item.NoImage)
+            shown.emplace_back(ParseDecimal(item.Hint), item.ImageIndex);
         items.Delete(i);
     }
     knownImages_ = std::move(shown);
     nextKnown_ = 0;
 }
 
-// The image the window's item showed at the last opening, or -1. The windows come back in
-// nearly the order they were kept in, so the search goes on from the last one found.
+// The image the window's item showed at the last opening (-1: none was found), or
+// kUnknownImage. The windows come back in nearly the order they were kept in, so the search
+// goes on from the last one found.
 int TFrmOxmereMain::KnownImage(WinHandle window) {
     const std::size_t n = knownImages_.size();
     for (std::size_t k = 0; k < n; ++k) {
@@ -76,7 +78,7 @@ int TFrmOxmereMain::KnownImage(WinHandle window) {
             return knownImages_[i].second;
         }
     }
-    return -1;
+    return kUnknownImage;
 }
 
 void TFrmOxmereMain::AddWindowItems(const TWindowsList& list, ui::TMenuItem* header,
@@ -98,11 +100,14 @@ void TFrmOxmereMain::AddWindowItems(const TWindowsList& list, ui::TMenuItem* hea
             item->OnGetImage = [w = record.Handle] { return QueryWindowIcon(w); };
         else if (record.Icon != 0)
             item->OnGetImage = [icon = record.Icon] { return icon; };
-        // A window shown at the last opening: its image is drawn at once, the look-up (a
-        // message to its program) waits until the menu is on screen.
+        // A window shown at the last opening: its image, or none when none was found, is
+        // drawn at once; the look-up (messages to its program) waits until the menu is on
+        // screen.
         if (item->OnGetImage) {
-            item->ImageIndex = KnownImage(record.Handle);
-            item->ImageToCheck = item->ImageIndex >= 0;
+            const int known = KnownImage(record.Handle);
+            item->ImageToCheck = known != kUnknownImage;
+            item->ImageIndex = item->ImageToCheck ? known : -1;
+            item->NoImage = item->ImageToCheck && known < 0;
         }
         item->Tag = kWindowItemTag;
         item->Hint = DecimalText(record.Handle);

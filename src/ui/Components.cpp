@@ -151,6 +151,7 @@ int TPopupMenu::ImageOf(TMenuItem& item) {
         item.OnGetImage = nullptr;
         const IconHandle icon = get();
         if (icon != 0 && Images) item.ImageIndex = Images->AddIcon(icon);
+        item.NoImage = item.ImageIndex < 0;
     }
     return item.ImageIndex;
 }
@@ -162,15 +163,17 @@ bool TPopupMenu::RefreshImage() {
     auto get = std::move(item->OnGetImage);
     item->OnGetImage = nullptr;
     const IconHandle icon = get();
-    if (icon == 0) {
-        item->ImageIndex = -1;
-        return true;
-    }
-    if (Images && item->ImageIndex < Images->Count() && Images->Icon(item->ImageIndex) == icon)
+    const int before = item->ImageIndex;
+    if (before >= 0 && Images && before < Images->Count() && Images->Icon(before) == icon)
         return false;
-    if (!Images || !Images->ReplaceIcon(item->ImageIndex, icon))
+    if (icon == 0)
+        item->ImageIndex = -1;
+    else if (!Images || !Images->ReplaceIcon(before, icon))
         item->ImageIndex = Images ? Images->AddIcon(icon) : -1;
-    return true;
+    // An image lost here is asked for when the item is next drawn: its window is changing.
+    item->NoImage = before < 0 && item->ImageIndex < 0;
+    // Still without one (no icon, or one the list refused): nothing to draw again.
+    return item->ImageIndex >= 0 || before >= 0;
 }
 
 void TPopupMenu::Popup(int x, int y) {

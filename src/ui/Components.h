@@ -323,9 +323,12 @@ class TMenuItem final : public TComponent {
     // An image looked up when the menu first draws the item rather than when it is built:
     // answers the icon (0 for none), asked at most once (see TPopupMenu::ImageOf).
     std::function<IconHandle()> OnGetImage;
-    // ImageIndex is the image an earlier opening found: drawn at once, and OnGetImage is asked
-    // again once the menu is on screen (TPopupMenu::RefreshImages).
+    // ImageIndex is the image an earlier opening found (-1: it found none): drawn at once, and
+    // OnGetImage is asked again once the menu is on screen (TPopupMenu::RefreshImage).
     bool ImageToCheck = false;
+    // OnGetImage was asked and gave no image (no icon, or one the list refused) and the item
+    // had none before: the next opening may draw it without one at once and check it later.
+    bool NoImage = false;
     // Caption shown as it stands: no accelerator, and "-" is not a separator line.
     bool Literal = false;
     // A fixed command id for the item (forms/MenuCommands.h); 0: numbered by its position.

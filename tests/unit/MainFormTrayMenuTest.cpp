@@ -192,6 +192,48 @@ TEST_F(TrayMenuTest, ReopenedMenuDrawsKnownImagesFirstAndChecksThemOnScreen) {
     EXPECT_EQ(form->imglistWindowsIcon.Icon(item(changed).ImageIndex), 0x62u);
 }
 
+// A window whose look-up found no icon is not asked again while the next openings draw its
+// item (the first paint waits for no message to its program), also when a menu closed before
+// its check; it is checked once the menu is on screen, and an icon it has since is shown then.
+TEST_F(TrayMenuTest, WindowFoundWithoutIconIsCheckedOnScreenNotWhileDrawn) {
+    const WinHandle w = desk.AddApp(u"No icon", 0);
+    Open();
+    ASSERT_EQ(VisibleSection().size(), 1u);
+    EXPECT_EQ(VisibleSection()[0]->ImageIndex, -1);
+
+    menu.draws = false;
+    struct Opening {
+        bool check;
+        IconHandle iconBefore;
+        bool redrawn;
+        IconHandle shown;
+    };
+    const Opening openings[] = {
+        {false, 0, false, 0},     // closed before its check
+        {true, 0, false, 0},      // checked, still none: nothing to draw again
+        {true, 0x61, true, 0x61}  // checked, an icon now
+    };
+    for (const Opening& o : openings) {
+        SCOPED_TRACE(o.iconBefore);
+        desk.Get(w).iconSmall2 = o.iconBefore;
+        int askedWhileDrawing = -1, checked = 0, redrawn = 0;
+        menu.whileOpen = [&] {
+            desk.iconMessagesSent = 0;
+            ui::TMenuItem& item = *VisibleSection()[0];
+            EXPECT_EQ(form->pmnuTray.ImageOf(item), -1);
+            askedWhileDrawing = desk.iconMessagesSent;
+            for (; o.check && form->pmnuTray.ImagesToCheck(); ++checked)
+                redrawn += form->pmnuTray.RefreshImage() ? 1 : 0;
+        };
+        Open();
+        EXPECT_EQ(askedWhileDrawing, 0);
+        EXPECT_EQ(checked, o.check ? 1 : 0);
+        EXPECT_EQ(redrawn, o.redrawn ? 1 : 0);
+        const int index = VisibleSection()[0]->ImageIndex;
+        EXPECT_EQ(index >= 0 ? form->imglistWindowsIcon.Icon(index) : 0, o.shown);
+    }
+}
+
 // A window of a program with higher rights: a balloon on the tray icon when it is shown,
 // else a message box; once per window.
 TEST_F(TrayMenuTest, RefusedHideIsToldOnTheTrayIconOrInABox) {
