@@ -1004,6 +1004,46 @@ TEST_F(MainWindowTest, FinderShowsAfterEachChangeWhatAWholeDrawingShows) {
     Type({}, {VK_ESCAPE});
 }
 
+// A row's icon is a message to its window's program: asked once the rows are drawn, so that
+// neither the opening nor a keystroke that brings rows into view waits on it.
+int g_iconQuestions = 0;
+WNDPROC g_targetProc = nullptr;
+LRESULT CALLBACK CountIconQuestions(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_GETICON) ++g_iconQuestions;
+    return CallWindowProcW(g_targetProc, w, msg, wp, lp);
+}
+
+TEST_F(MainWindowTest, FinderRowsAreDrawnFirstAndTheirIconsAskedForAfter) {
+    HWND target = Target(L"Icon asked after drawing");
+    SendMessageW(target, WM_SETICON, ICON_SMALL,
+                 reinterpret_cast<LPARAM>(LoadIconW(nullptr, IDI_APPLICATION)));
+    g_iconQuestions = 0;
+    g_targetProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(target, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountIconQuestions)));
+    ASSERT_TRUE(form_->RegisterAppHotKey(4, VK_F7));
+    SendMessageW(Main(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F7));
+    HWND finder = FindWindowW(kFinderClassName, nullptr);
+    ASSERT_NE(finder, nullptr);
+    HWND list = FindWindowExW(finder, nullptr, WC_LISTVIEWW, nullptr);
+    RedrawWindow(finder, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    int row = -1;
+    for (int i = 0; i < form_->Finder.Count() && row < 0; ++i)
+        if (Cell(list, i, 0) == L"Icon asked after drawing") row = i;
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(g_iconQuestions, 0) << "asked while the rows were drawn";
+    auto image = [&] {
+        LVITEMW item{};
+        item.mask = LVIF_IMAGE;
+        item.iItem = row;
+        SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        return item.iImage;
+    };
+    EXPECT_TRUE(LoopUntil(*app_, [&] { return g_iconQuestions > 0 && image() >= 0; }))
+        << "the icon comes once the rows are on screen";
+    form_->Finder.KeyDown(FinderKey::Escape, false, false, 1);
+    SetWindowLongPtrW(target, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_targetProc));
+}
+
 TEST_F(MainWindowTest, FinderOpensInFrontFiltersAsTypedAndActsOnTheSelectedRow) {
     HWND before = Target(L"Before");
     HWND tabbed = Target(L"Tabs\there\r\nand there");

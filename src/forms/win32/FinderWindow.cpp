@@ -16,6 +16,9 @@ constexpr UINT kFocusEdit = WM_APP + 2;
 // A timer is only delivered once nothing is left to paint: the program names are read after the
 // first paint.
 constexpr UINT_PTR kFillTimer = 1;
+// Icons are asked for after the paint too: each look-up is a message to the window's program,
+// which would hold up the rows' drawing at every keystroke that brings new rows into view.
+constexpr UINT_PTR kIconTimer = 2;
 // Client size and places at 96 DPI.
 constexpr int kWidth = 480, kHeight = 330;
 constexpr RECT kLabel{8, 12, 98, 28}, kEditBox{100, 8, 472, 30}, kListBox{8, 38, 472, 322};
@@ -200,6 +203,10 @@ void FinderWindow::RowsOnScreen(int& first, int& count) {
 }
 
 int FinderWindow::ImageOf(int row) {
+    if (form_.Row(row).IconDeferred) {
+        SetTimer(hwnd_, kIconTimer, USER_TIMER_MINIMUM, nullptr);
+        return I_IMAGENONE;
+    }
     const IconHandle icon = form_.IconOf(row);
     if (icon == 0) return I_IMAGENONE;
     for (const auto& [known, index] : imageOf_)
@@ -210,6 +217,22 @@ int FinderWindow::ImageOf(int row) {
                      reinterpret_cast<LPARAM>(images_->Handle()));
     imageOf_.emplace_back(icon, index);
     return index < 0 ? I_IMAGENONE : index;
+}
+
+// The icons of the rows on screen that were drawn without theirs; a row whose window has one is
+// drawn again with it.
+void FinderWindow::LookUpIcons() {
+    int first = 0, count = 0;
+    RowsOnScreen(first, count);
+    first = std::clamp(first, 0, form_.Count());
+    count = std::clamp(count, 0, form_.Count() - first);
+    for (int i = first; i < first + count; ++i) {
+        if (!form_.Row(i).IconDeferred) continue;
+        const IconHandle icon = form_.IconOf(i);
+        const std::size_t at = static_cast<std::size_t>(i - first);
+        if (drawnTop_ == first && at < drawn_.size()) drawn_[at].icon = icon;
+        if (icon != 0) SendMessageW(list_, LVM_REDRAWITEMS, static_cast<WPARAM>(i), i);
+    }
 }
 
 void FinderWindow::FillItem(NMLVDISPINFOW& info) {
@@ -289,6 +312,11 @@ LRESULT FinderWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_TIMER:
+            if (wp == kIconTimer) {
+                KillTimer(hwnd_, kIconTimer);
+                LookUpIcons();
+                return 0;
+            }
             if (wp != kFillTimer) break;
             KillTimer(hwnd_, kFillTimer);
             form_.FillPrograms();

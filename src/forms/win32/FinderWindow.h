@@ -40,6 +40,7 @@ class FinderWindow : public ui::win32::BaseWindow, public FinderPeer {
     void FillItem(NMLVDISPINFOW& info);
     int ImageOf(int row);
     void SetCount(int count);
+    void LookUpIcons();
 
     TFinderForm& form_;
     ui::win32::Win32Application& app_;
