@@ -828,6 +828,35 @@ void MenuSplit(int count) {
             own.emplace_back(std::wstring(item.Caption.begin(), item.Caption.end()),
                              MF_STRING | (item.Enabled ? 0 : MF_GRAYED));
     }
+    // A plain menu of `first`'s items and every titled window, from building it to on screen;
+    // `listMs` is the building.
+    auto showPlain = [&](const std::vector<std::pair<std::wstring, UINT>>& first, double& listMs) {
+        g_menuIdleAt = 0;
+        const double t0 = Now();
+        struct Fill {
+            HMENU menu;
+            UINT id;
+        } fill{CreatePopupMenu(), 1};
+        for (const auto& [text, flags] : first)
+            AppendMenuW(fill.menu, flags, fill.id++, text.empty() ? nullptr : text.c_str());
+        EnumWindows(
+            [](HWND window, LPARAM p) -> BOOL {
+                auto& f = *reinterpret_cast<Fill*>(p);
+                wchar_t title[256];
+                if (GetWindowTextW(window, title, 256) > 0)
+                    AppendMenuW(f.menu, MF_STRING, f.id++, title);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&fill));
+        listMs = Now() - t0;
+        SetForegroundWindow(app.Hwnd());
+        TrackPopupMenuEx(fill.menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
+                         work.right - work.left, work.bottom - work.top, app.Hwnd(), nullptr);
+        PostMessageW(app.Hwnd(), WM_NULL, 0, 0);
+        DestroyMenu(fill.menu);
+        Pump();
+        return g_menuIdleAt - t0;
+    };
     std::vector<double> total, popup, handle, measure, draw, floorTotal, floorList, ownTotal;
     int measures = 0, draws = 0;
     for (int r = 0; r < 8; ++r) {
@@ -846,52 +875,12 @@ void MenuSplit(int count) {
         t0 = Now();
         oxm::ui::win32::BuildMenu(form.pmnuTray.Items, true, 1, true);
         handle.push_back(Now() - t0);
-        // The floor's menu, shown by the same owner.
-        g_menuIdleAt = 0;
-        t0 = Now();
-        struct Fill {
-            HMENU menu;
-            UINT id;
-        } fill{CreatePopupMenu(), 1};
-        EnumWindows(
-            [](HWND window, LPARAM p) -> BOOL {
-                auto& f = *reinterpret_cast<Fill*>(p);
-                wchar_t title[256];
-                if (GetWindowTextW(window, title, 256) > 0)
-                    AppendMenuW(f.menu, MF_STRING, f.id++, title);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&fill));
-        floorList.push_back(Now() - t0);
-        SetForegroundWindow(app.Hwnd());
-        TrackPopupMenuEx(fill.menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
-                         work.right - work.left, work.bottom - work.top, app.Hwnd(), nullptr);
-        PostMessageW(app.Hwnd(), WM_NULL, 0, 0);
-        DestroyMenu(fill.menu);
-        Pump();
-        floorTotal.push_back(g_menuIdleAt - t0);
-        // The same with the tray menu's own items.
-        g_menuIdleAt = 0;
-        t0 = Now();
-        fill = {CreatePopupMenu(), 1};
-        for (const auto& [text, flags] : own)
-            AppendMenuW(fill.menu, flags, fill.id++, text.empty() ? nullptr : text.c_str());
-        EnumWindows(
-            [](HWND window, LPARAM p) -> BOOL {
-                auto& f = *reinterpret_cast<Fill*>(p);
-                wchar_t title[256];
-                if (GetWindowTextW(window, title, 256) > 0)
-                    AppendMenuW(f.menu, MF_STRING, f.id++, title);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&fill));
-        SetForegroundWindow(app.Hwnd());
-        TrackPopupMenuEx(fill.menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
-                         work.right - work.left, work.bottom - work.top, app.Hwnd(), nullptr);
-        PostMessageW(app.Hwnd(), WM_NULL, 0, 0);
-        DestroyMenu(fill.menu);
-        Pump();
-        ownTotal.push_back(g_menuIdleAt - t0);
+        // The floor's menu, shown by the same owner; then the same with the tray menu's own
+        // items ahead of the titles.
+        double listMs = 0;
+        floorTotal.push_back(showPlain({}, listMs));
+        floorList.push_back(listMs);
+        ownTotal.push_back(showPlain(own, listMs));
     }
     Log("%.0f windows, in this process (medians of 8): tray menu to on screen %.1f ms, plain menu "
         "%.1f ms",
