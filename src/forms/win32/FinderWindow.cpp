@@ -146,8 +146,6 @@ void FinderWindow::RowsChanged() {
     // Drawn again: the rows on screen that show another window, title or icon than before.
     int first = 0, onScreen = 0;
     RowsOnScreen(first, onScreen);
-    first = std::clamp(first, 0, count);
-    onScreen = std::clamp(onScreen, 0, count - first);
     std::vector<DrawnRow> now;
     now.reserve(static_cast<std::size_t>(onScreen));
     for (int i = first; i < first + onScreen; ++i) {
@@ -197,9 +195,11 @@ void FinderWindow::RowsOnScreen(int& first, int& count) {
         count = 0;
         return;
     }
-    first = static_cast<int>(SendMessageW(list_, LVM_GETTOPINDEX, 0, 0));
+    const int rows = form_.Count();
+    first = std::clamp(static_cast<int>(SendMessageW(list_, LVM_GETTOPINDEX, 0, 0)), 0, rows);
     // The count leaves out a row cut at the bottom.
-    count = static_cast<int>(SendMessageW(list_, LVM_GETCOUNTPERPAGE, 0, 0)) + 1;
+    count = std::clamp(static_cast<int>(SendMessageW(list_, LVM_GETCOUNTPERPAGE, 0, 0)) + 1, 0,
+                       rows - first);
 }
 
 int FinderWindow::ImageOf(int row) {
@@ -224,8 +224,6 @@ int FinderWindow::ImageOf(int row) {
 void FinderWindow::LookUpIcons() {
     int first = 0, count = 0;
     RowsOnScreen(first, count);
-    first = std::clamp(first, 0, form_.Count());
-    count = std::clamp(count, 0, form_.Count() - first);
     for (int i = first; i < first + count; ++i) {
         if (!form_.Row(i).IconDeferred) continue;
         const IconHandle icon = form_.IconOf(i);
